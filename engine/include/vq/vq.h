@@ -203,13 +203,13 @@ class iTimingImpl {
   virtual i64 Diff(u64 from, u64 to) = 0;  // microseconds
 };
 
-class cQPCTiming : public iTimingImpl {
+class cQPCTiming final : public iTimingImpl {
  public:
   u64 Now() override;
   i64 Diff(u64 from, u64 to) override;
 };
 
-class cGTCTiming : public iTimingImpl {
+class cGTCTiming final : public iTimingImpl {
  public:
   u64 Now() override;
   i64 Diff(u64 from, u64 to) override;
