@@ -340,9 +340,9 @@ class iLayer {
 
 class cLayer : public iLayer {
  public:
-  static const int kMaxOps = 100;
-  static const int kMaxVertices = 65000;
-  static const int kMaxIndices = 65000;
+  static constexpr int kMaxOps = 100;
+  static constexpr int kMaxVertices = 65000;
+  static constexpr int kMaxIndices = 65000;
 
   cLayer(sVertex* vertexStaging, u16* indexStaging);
   void BeginOp() override;
@@ -494,7 +494,7 @@ iDevice* CreateDevice(HINSTANCE instance);
 
 class cRandom {
  public:
-  static const int kWords = 624;
+  static constexpr int kWords = 624;
 
   cRandom();
   void Seed(u32 seed);
