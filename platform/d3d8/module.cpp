@@ -1,7 +1,13 @@
 // The Direct3D 8 stand-in's entry points as the built-in module "d3d8.dll".
+#include "d3d8/d3d8.h"
 #include "win32/modules.h"
 
 namespace plat {
-// Filled in as the stand-in's entry points are written.
-const BuiltinModule kD3D8Module = {"d3d8.dll", nullptr, 0};
+namespace {
+const ModuleExport kD3D8Exports[] = {
+    {"Direct3DCreate8", ExportOf(&Direct3DCreate8)},
+};
+}  // namespace
+
+const BuiltinModule kD3D8Module = {"d3d8.dll", kD3D8Exports, sizeof kD3D8Exports / sizeof kD3D8Exports[0]};
 }  // namespace plat

@@ -1,0 +1,142 @@
+// Inside the Direct3D 8 stand-in: the objects behind the interfaces, the adapter and fault controls
+// the test surface sets, the journal, and the rasteriser's entry points. Nothing outside this folder
+// (and the texture loader) includes it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "d3d8/d3d8.h"
+#include "d3d8/testing.h"
+
+namespace plat::d3d8impl {
+
+// ---- controls and journal (testing.cpp) ----
+bool ShouldFail(d3d8test::Fault fault);
+bool CreateFails();
+bool IdentifierFails();
+bool CreateDeviceFails(DWORD behaviourFlag);
+bool DesktopModeFails();
+// The test surface's replacements for the adapter's desktop mode and mode list, if set.
+D3DDISPLAYMODE DesktopModeOverride(bool* overridden);
+bool ModesOverride(std::vector<D3DDISPLAYMODE>* modes);
+int RasterThreads();
+void NotePresented(const d3d8test::Frame& frame);
+void NotePresentParameters(const D3DPRESENT_PARAMETERS& params);
+
+bool JournalOn();
+void Record(const char* method, std::initializer_list<uint64_t> args, HRESULT result);
+inline uint64_t Ptr(const void* p) { return (uint64_t)(uintptr_t)p; }
+
+// Live object counters for the test surface, and the default-pool buffers that block a Reset.
+extern std::atomic<int> gLiveTextures;
+extern std::atomic<int> gLiveBuffers;
+extern std::atomic<int> gLiveDevices;
+
+// ---- resources (resources.cpp) ----
+constexpr int kMaxTextureSize = 8192;
+constexpr int kMaxLevels = 14;
+
+struct Level {
+  int width = 0;
+  int height = 0;
+  uint32_t* texels = nullptr;  // width * height words, rows exactly width apart
+};
+
+class Texture final : public IDirect3DTexture8 {
+ public:
+  // levels 0 = the full chain down to 1 x 1. Texels start zeroed.
+  Texture(UINT width, UINT height, UINT levels);
+  DWORD AddRef() override;
+  DWORD Release() override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+
+  int LevelCount() const { return levelCount_; }
+  const Level& LevelAt(int i) const { return levels_[i]; }
+
+ private:
+  ~Texture();
+  std::atomic<DWORD> refs_{1};
+  int levelCount_ = 0;
+  Level levels_[kMaxLevels];
+  std::vector<uint32_t> memory_;
+};
+
+// Vertex and index buffers are plain memory of the size asked for.
+template <class Interface>
+class Buffer final : public Interface {
+ public:
+  Buffer(UINT length, bool defaultPool);
+  DWORD AddRef() override;
+  DWORD Release() override;
+  HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+  HRESULT Unlock() override;
+
+  const BYTE* Data() const { return memory_.data(); }
+  UINT Length() const { return (UINT)memory_.size(); }
+
+ private:
+  ~Buffer();
+  std::atomic<DWORD> refs_{1};
+  bool defaultPool_;
+  std::vector<BYTE> memory_;
+};
+using VertexBuffer = Buffer<IDirect3DVertexBuffer8>;
+using IndexBuffer = Buffer<IDirect3DIndexBuffer8>;
+
+// Default-pool buffers alive (a Reset fails while there are any).
+int LiveDefaultPoolBuffers();
+
+// ---- the render target and the rasteriser (geometry.cpp, raster.cpp, sampler.cpp, fragment.cpp) ----
+struct Target {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB
+};
+
+// Everything a draw reads of the device's state.
+struct DrawState {
+  const Texture* texture = nullptr;  // null: the texture argument is opaque white
+  DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+  DWORD addressU, addressV, magFilter, minFilter, mipFilter;
+  bool blend;
+  DWORD srcBlend, dstBlend, blendOp;
+  DWORD cull;
+  bool lastPixel;
+  D3DMATRIX transform;  // world x view x projection
+  D3DVIEWPORT8 viewport;
+};
+
+// A vertex in screen space: pixel centres on whole coordinates.
+struct ScreenVertex {
+  float x, y;
+  uint32_t color;
+  float u, v;
+};
+
+// Rasterises primitives of one draw call with one state into the target. Vertices arrive already
+// transformed; the rasteriser scissors to the target itself.
+void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount);
+void DrawLines(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t lineCount);
+void DrawPoints(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t pointCount);
+
+// Fetches FVF 0x142 vertices (24 bytes: x, y, z, ARGB, u, v) and transforms them to screen space
+// (geometry.cpp): vertex k is base + indices[k], or base + k without indices.
+void TransformVertices(const DrawState& state, const BYTE* vertexData, const uint16_t* indices, UINT base,
+                       size_t count, ScreenVertex* out);
+
+// ---- the device (device.cpp) ----
+IDirect3DDevice8* CreateDeviceObject(IDirect3D8* owner, HWND window, const D3DPRESENT_PARAMETERS& params);
+
+// ---- presenting (present.cpp) ----
+struct Presenter;
+Presenter* CreatePresenter();
+void DestroyPresenter(Presenter* presenter);
+// Shows the frame in the window (one to one windowed, letterboxed full screen); with no SDL window
+// nothing is shown. Never waits for the refresh when headless.
+void PresentFrame(Presenter* presenter, HWND window, bool fullScreen, const d3d8test::Frame& frame);
+
+}  // namespace plat::d3d8impl

@@ -1,0 +1,69 @@
+// The pixel pipeline shared by the rasteriser, the sampler and the fragment stage: what one draw's
+// spans need (texture level, addressing, stage-0 operations, blending) and the exact 8-bit helpers.
+#pragma once
+
+#include <cstdint>
+
+#include "d3d8/internal.h"
+
+namespace plat::d3d8impl {
+
+// The shading of one triangle: the draw's state resolved for the mip level it samples.
+struct Shading {
+  const uint32_t* texels = nullptr;  // null: no texture (reads as opaque white)
+  int width = 1, height = 1;         // of the sampled level
+  DWORD addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;
+  bool bilinear = false;
+  DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+  bool blend = false;
+  DWORD srcBlend, dstBlend, blendOp;
+};
+
+// One run of pixels on a row. s and t are texel coordinates of the sampled level (bilinear: already
+// less half a texel) at the first pixel; colours are 8.16 fixed point per channel (B, G, R, A).
+struct Span {
+  uint32_t* dst;
+  int count;
+  float s, t, ds, dt;
+  int32_t c[4], dc[4];
+};
+
+using SpanFunction = void (*)(const Shading&, const Span&);
+
+// The span routine specialised for this shading (fragment.cpp); gouraud false when the colour is
+// the same at every pixel (dc all zero).
+SpanFunction SelectSpan(const Shading& shading, bool gouraud);
+
+// The mip level a triangle samples for its texel-per-pixel footprint, and the shading it gives
+// (sampler.cpp). ds and dt are level-0 texel steps per pixel along x and y.
+Shading PrepareShading(const DrawState& state, float dsdx, float dtdx, float dsdy, float dtdy);
+
+// ---- exact 8-bit arithmetic: x * 255 / 255 and x * 0 stay exact ----
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+  uint32_t t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// A texel index folded into [0, n) by the addressing mode.
+inline int Address(int i, int n, DWORD mode) {
+  if ((n & (n - 1)) == 0) {
+    if (mode == D3DTADDRESS_WRAP) return i & (n - 1);
+    if (mode == D3DTADDRESS_MIRROR) {
+      int m = i & (2 * n - 1);
+      return m < n ? m : 2 * n - 1 - m;
+    }
+  } else {
+    if (mode == D3DTADDRESS_WRAP) {
+      int m = i % n;
+      return m < 0 ? m + n : m;
+    }
+    if (mode == D3DTADDRESS_MIRROR) {
+      int m = i % (2 * n);
+      if (m < 0) m += 2 * n;
+      return m < n ? m : 2 * n - 1 - m;
+    }
+  }
+  return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
+
+}  // namespace plat::d3d8impl

@@ -1,0 +1,81 @@
+// Presenting: the back buffer goes into an SDL streaming texture (ARGB8888, the same words as
+// A8R8G8B8) drawn one to one in a window, or scaled and letterboxed in desktop full screen. The
+// renderer waits for the display refresh on a real display and never when headless.
+#include <SDL.h>
+
+#include "d3d8/internal.h"
+#include "win32/internal.h"
+
+namespace plat::d3d8impl {
+
+struct Presenter {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  bool ownsRenderer = false;
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+};
+
+namespace {
+
+void ReleaseRenderer(Presenter* p) {
+  if (p->texture) SDL_DestroyTexture(p->texture);
+  if (p->renderer && p->ownsRenderer) SDL_DestroyRenderer(p->renderer);
+  *p = Presenter();
+}
+
+bool Prepare(Presenter* p, SDL_Window* window, int width, int height) {
+  if (p->window != window) {
+    ReleaseRenderer(p);
+    p->window = window;
+    p->renderer = SDL_GetRenderer(window);
+    if (!p->renderer) {
+      Uint32 flags = IsHeadless() ? 0 : SDL_RENDERER_PRESENTVSYNC;
+      p->renderer = SDL_CreateRenderer(window, -1, flags);
+      if (!p->renderer) p->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+      p->ownsRenderer = p->renderer != nullptr;
+    }
+  }
+  if (!p->renderer) return false;
+  if (!p->texture || p->width != width || p->height != height) {
+    if (p->texture) SDL_DestroyTexture(p->texture);
+    p->texture = SDL_CreateTexture(p->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    p->width = width;
+    p->height = height;
+  }
+  return p->texture != nullptr;
+}
+
+}  // namespace
+
+Presenter* CreatePresenter() { return new Presenter(); }
+
+void DestroyPresenter(Presenter* presenter) {
+  ReleaseRenderer(presenter);
+  delete presenter;
+}
+
+void PresentFrame(Presenter* presenter, HWND window, bool fullScreen, const d3d8test::Frame& frame) {
+  SDL_Window* sdlWindow = SdlWindowOf(window);
+  if (!sdlWindow || frame.width <= 0 || !Prepare(presenter, sdlWindow, frame.width, frame.height)) return;
+  SDL_UpdateTexture(presenter->texture, nullptr, frame.pixels.data(), frame.width * 4);
+  SDL_SetRenderDrawColor(presenter->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(presenter->renderer);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(presenter->renderer, &outW, &outH);
+  SDL_Rect dest{0, 0, outW, outH};
+  if (fullScreen && outW > 0 && outH > 0) {
+    // The largest size with the back buffer's aspect that fits, centred.
+    if ((int64_t)outW * frame.height > (int64_t)outH * frame.width) {
+      dest.w = (int)((int64_t)outH * frame.width / frame.height);
+      dest.x = (outW - dest.w) / 2;
+    } else {
+      dest.h = (int)((int64_t)outW * frame.height / frame.width);
+      dest.y = (outH - dest.h) / 2;
+    }
+  }
+  SDL_RenderCopy(presenter->renderer, presenter->texture, nullptr, &dest);
+  SDL_RenderPresent(presenter->renderer);
+}
+
+}  // namespace plat::d3d8impl

@@ -1,0 +1,141 @@
+// Vertex and index buffers (plain memory, range-checked locks) and managed A8R8G8B8 textures
+// (zeroed texels, pitch exactly 4 x width, an optional mip chain), all reference counted.
+#include <algorithm>
+
+#include "d3d8/internal.h"
+
+namespace plat::d3d8impl {
+
+namespace {
+std::atomic<int> gDefaultPoolBuffers{0};
+
+bool IsVertexBuffer(const IDirect3DVertexBuffer8*) { return true; }
+bool IsVertexBuffer(const IDirect3DIndexBuffer8*) { return false; }
+}  // namespace
+
+std::atomic<int> gLiveTextures{0};
+std::atomic<int> gLiveBuffers{0};
+std::atomic<int> gLiveDevices{0};
+
+int LiveDefaultPoolBuffers() { return gDefaultPoolBuffers.load(); }
+
+// ---- textures ----
+
+Texture::Texture(UINT width, UINT height, UINT levels) {
+  size_t total = 0;
+  int w = (int)width, h = (int)height;
+  for (int i = 0; i < kMaxLevels; ++i) {
+    levels_[i].width = w;
+    levels_[i].height = h;
+    total += (size_t)w * h;
+    levelCount_ = i + 1;
+    if ((levels != 0 && (UINT)levelCount_ == levels) || (w == 1 && h == 1)) break;
+    w = std::max(1, w / 2);
+    h = std::max(1, h / 2);
+  }
+  memory_.assign(total, 0);
+  size_t at = 0;
+  for (int i = 0; i < levelCount_; ++i) {
+    levels_[i].texels = memory_.data() + at;
+    at += (size_t)levels_[i].width * levels_[i].height;
+  }
+  ++gLiveTextures;
+}
+
+Texture::~Texture() { --gLiveTextures; }
+
+DWORD Texture::AddRef() { return ++refs_; }
+
+DWORD Texture::Release() {
+  DWORD left = --refs_;
+  if (JournalOn()) Record("Texture::Release", {Ptr(this)}, (HRESULT)left);
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+  HRESULT hr = D3D_OK;
+  if (!locked || level >= (UINT)levelCount_) {
+    hr = D3DERR_INVALIDCALL;
+  } else if (rect && (rect->left < 0 || rect->top < 0 || rect->right > levels_[level].width ||
+                      rect->bottom > levels_[level].height || rect->left >= rect->right ||
+                      rect->top >= rect->bottom)) {
+    hr = D3DERR_INVALIDCALL;
+  } else if (ShouldFail(d3d8test::Fault::kLockTexture)) {
+    hr = D3DERR_INVALIDCALL;
+  }
+  if (SUCCEEDED(hr)) {
+    const Level& l = levels_[level];
+    uint32_t* bits = l.texels;
+    if (rect) bits += (size_t)rect->top * l.width + rect->left;
+    locked->Pitch = l.width * 4;
+    locked->pBits = bits;
+  } else if (locked) {
+    locked->Pitch = 0;
+    locked->pBits = nullptr;
+  }
+  if (JournalOn()) Record("Texture::LockRect", {Ptr(this), level, Ptr(rect), flags}, hr);
+  return hr;
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+  HRESULT hr = level < (UINT)levelCount_ ? D3D_OK : D3DERR_INVALIDCALL;
+  if (JournalOn()) Record("Texture::UnlockRect", {Ptr(this), level}, hr);
+  return hr;
+}
+
+// ---- buffers ----
+
+template <class Interface>
+Buffer<Interface>::Buffer(UINT length, bool defaultPool) : defaultPool_(defaultPool), memory_(length, 0) {
+  ++gLiveBuffers;
+  if (defaultPool_) ++gDefaultPoolBuffers;
+}
+
+template <class Interface>
+Buffer<Interface>::~Buffer() {
+  --gLiveBuffers;
+  if (defaultPool_) --gDefaultPoolBuffers;
+}
+
+template <class Interface>
+DWORD Buffer<Interface>::AddRef() {
+  return ++refs_;
+}
+
+template <class Interface>
+DWORD Buffer<Interface>::Release() {
+  DWORD left = --refs_;
+  if (JournalOn()) Record(IsVertexBuffer(this) ? "VertexBuffer::Release" : "IndexBuffer::Release", {Ptr(this)},
+                          (HRESULT)left);
+  if (left == 0) delete this;
+  return left;
+}
+
+// A lock of size 0 takes everything from the offset on; a range outside the buffer fails. A lost
+// device's locks still succeed: the memory is ours.
+template <class Interface>
+HRESULT Buffer<Interface>::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+  bool vertex = IsVertexBuffer(this);
+  uint64_t end = (uint64_t)offset + size;
+  HRESULT hr = D3D_OK;
+  if (!data || offset >= memory_.size() || end > memory_.size()) {
+    hr = D3DERR_INVALIDCALL;
+  } else if (ShouldFail(vertex ? d3d8test::Fault::kLockVertexBuffer : d3d8test::Fault::kLockIndexBuffer)) {
+    hr = D3DERR_INVALIDCALL;
+  }
+  if (data) *data = SUCCEEDED(hr) ? memory_.data() + offset : nullptr;
+  if (JournalOn()) Record(vertex ? "VertexBuffer::Lock" : "IndexBuffer::Lock", {Ptr(this), offset, size, flags}, hr);
+  return hr;
+}
+
+template <class Interface>
+HRESULT Buffer<Interface>::Unlock() {
+  if (JournalOn()) Record(IsVertexBuffer(this) ? "VertexBuffer::Unlock" : "IndexBuffer::Unlock", {Ptr(this)}, D3D_OK);
+  return D3D_OK;
+}
+
+template class Buffer<IDirect3DVertexBuffer8>;
+template class Buffer<IDirect3DIndexBuffer8>;
+
+}  // namespace plat::d3d8impl
