@@ -148,6 +148,7 @@ class cDevice : public iDevice {
   i32 vertexBase = 0;
   u16* indexLock = nullptr;
   i32 indexBase = 0;
+  bool resetting = false;  // inside ResetDevice: a frame rendered meanwhile draws nothing
 
  private:
   cDevice(const cDevice&) = delete;

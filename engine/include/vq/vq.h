@@ -292,9 +292,9 @@ class cShader : public iShader {
   u32 colourOp = 0;
   u32 alphaOp = 0;
   u32 address = 0;
-  u32 srcBlend = 0;
-  u32 dstBlend = 0;
-  u32 blendOp = 0;
+  u32 srcBlend = 2;  // Direct3D's defaults (one, zero, add), sent as they are while blending is off
+  u32 dstBlend = 1;
+  u32 blendOp = 1;
   bool alphaBlend = false;
   u16 id = 0;
 };
@@ -354,6 +354,13 @@ class cLayer : public iLayer {
   void AddVertex(const vec2& pos, const vec2& uv, sColor colour) { currentOp->PushVertex(sVertex(pos, uv, colour)); }
   void AddRect(const rect& r, sColor colour, const rect& uv);
 
+  // Whether the open op can take this many more vertices and indices inside the staging arrays.
+  // Every writer asks before it writes a primitive and writes nothing when the answer is no.
+  bool HasRoom(int vertices, int indices) const {
+    return (vertexStaging + kMaxVertices) - currentOp->vertexEnd >= vertices &&
+           (indexStaging + kMaxIndices) - currentOp->indexEnd >= indices;
+  }
+
   cOp slots[kMaxOps];
   std::vector<cOp*> committed;
   cOp* nextSlot = nullptr;
@@ -364,6 +371,7 @@ class cLayer : public iLayer {
   sVertex* vertexWrite = nullptr;
   u16* indexWrite = nullptr;
   bool sortEnabled = true;
+  cOp spare;  // opened on a full layer: never committed, so nothing written into it is drawn
 };
 
 bool CalcSpriteUV(const iImage* image, const vec2& texel, vec2& size, rect& uv);
