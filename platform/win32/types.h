@@ -49,7 +49,8 @@ typedef HINSTANCE HMODULE;
 typedef void* HANDLE;
 typedef void* HGDIOBJ;
 
-typedef intptr_t (*FARPROC)();
+// An entry point of unknown type; the one function type that casts to any other without a warning.
+typedef void (*FARPROC)();
 
 #define TRUE 1
 #define FALSE 0
