@@ -21,10 +21,9 @@ struct BuiltinModule {
 extern const BuiltinModule kD3D8Module;
 extern const BuiltinModule kBassModule;
 
-// Through void (*)(), the one function type that converts to and from any other without a warning.
 template <typename F>
 FARPROC ExportOf(F f) {
-  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
+  return reinterpret_cast<FARPROC>(f);
 }
 
 // Test controls: a hidden module fails LoadLibraryA, a hidden symbol fails GetProcAddress.
