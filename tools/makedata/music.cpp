@@ -194,13 +194,8 @@ auto Growl(float hz, float seconds) {
   return [=](float t) mutable {
     const float env = Adsr(t, 0.005f, 0.05f, 0.6f, seconds, 0.02f);
     const float x = low.Next(saw.Next(hz), 700 + 2200 * Pluck(t, 0.002f, 0.05f), 1.5f).low;
-    return high2.Next(high1.Next(x, 260, 0.7f).high, 260, 0.7f).high * env;
+    return high2.Next(high1.Next(x, 300, 0.7f).high, 300, 0.7f).high * env;
   };
-}
-
-auto Sub(float hz, float seconds) {
-  Osc a(Wave::Sine);
-  return [=](float t) mutable { return a.Next(hz) * Adsr(t, 0.05f, 0.3f, 1.0f, seconds, 0.05f); };
 }
 
 auto Crash(std::uint32_t seed) {
@@ -266,8 +261,8 @@ Sound Layer2() {
   return out.Finish(0.2f);
 }
 
-// Intense: a kick on every beat, claps, open and closed hats, a buzzing 16th-note bass over a steady
-// sub, a sweeping saw arpeggio with echoes and a crash every four bars.
+// Intense: a booming kick on every beat (it is also the layer's only sub-bass, so that the beat detector
+// hears nothing else in its band), claps, open and closed hats, a buzzing 16th-note bass, a sweeping saw arpeggio with echoes and a crash every four bars.
 Sound Layer3() {
   Loop out, lead;
   std::uint32_t seed = 0x7e3000;
@@ -275,7 +270,7 @@ Sound Layer3() {
   for (int bar = 0; bar < kBars; ++bar) {
     const float b0 = bar * 4.0f;
     for (int beat = 0; beat < 4; ++beat) {
-      out.Add(BeatPos(b0 + beat), 0.45f, 0.0f, Kick(170, 52, 0.11f, ++seed));
+      out.Add(BeatPos(b0 + beat), 0.5f, 0.0f, Kick(160, 60, 0.15f, ++seed));
       out.Add(BeatPos(b0 + beat + 0.5f), 0.25f, 0.2f, [v = Hat(++seed, 0.09f)](float t) mutable { return 0.7f * v(t); });
     }
     for (float s : {1.0f, 3.0f}) out.Add(BeatPos(b0 + s), 0.4f, -0.1f, Snare(++seed, 0.12f));
@@ -284,7 +279,6 @@ Sound Layer3() {
     }
     if (bar % 4 == 0) out.Add(BeatPos(b0), 2.0f, 0.0f, [v = Crash(++seed)](float t) mutable { return 0.5f * v(t); });
     const Chord& chord = ChordAtBeat(bar * 4);
-    out.Add(BeatPos(b0), 4 * kBeatSeconds, 0.0f, [v = Sub(NoteHz(chord.root + 12), 4 * kBeatSeconds - 0.05f)](float t) mutable { return 0.2f * v(t); });
     for (int g = 0; g < 16; ++g) {
       if (g % 4 == 0) continue;  // the kick owns the beat
       const int interval = (g % 8 == 6) ? 12 : 0;
