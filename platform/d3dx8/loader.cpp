@@ -35,12 +35,15 @@ struct Image {
 
 void Warning(png_structp, png_const_charp) {}
 
+// Errors come back as a failed load, without a word on stderr.
+void Error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
 // Decodes into `image`, which the caller owns so that nothing with a destructor lives in the frame
 // that libpng's longjmp returns to.
 bool Decode(FILE* file, Image* image) {
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Warning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
