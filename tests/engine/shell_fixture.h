@@ -1,0 +1,143 @@
+// Shared pieces of the engine shell's tests: a listener that records every callback, and a fixture
+// that gives each test fresh stand-ins, its own documents folder and current directory, and deletes
+// the device it made.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../engine/src/device.h"
+#include "../../engine/src/log.h"
+#include "bass/testing.h"
+#include "d3d8/testing.h"
+#include "win32/testing.h"
+#include "win32/win32.h"
+
+namespace shelltest {
+
+struct RecordingListener : vq::iDeviceListener {
+  std::vector<std::string> calls;
+  std::vector<vq::sInputEvent> events;
+  std::vector<float> frameTimes;
+  bool allowClose = true;
+  // Called at each Update with its number (1 for the first); true ends the loop.
+  std::function<bool(int)> onUpdate = [](int) { return true; };
+  std::function<void()> onRender;
+  std::function<void()> onDeactivate;
+  int updates = 0;
+
+  bool Update(float dt) override {
+    calls.push_back("Update");
+    frameTimes.push_back(dt);
+    return onUpdate(++updates);
+  }
+  void Render() override {
+    calls.push_back("Render");
+    if (onRender) onRender();
+  }
+  bool QueryClose() override {
+    calls.push_back("QueryClose");
+    return allowClose;
+  }
+  bool OnDeviceReset() override {
+    calls.push_back("OnDeviceReset");
+    return true;
+  }
+  void OnDeactivate() override {
+    calls.push_back("OnDeactivate");
+    if (onDeactivate) onDeactivate();
+  }
+  void OnActivate() override { calls.push_back("OnActivate"); }
+  void OnInput(const vq::sInputEvent* event) override {
+    calls.push_back("OnInput");
+    events.push_back(*event);
+  }
+  int Count(const std::string& call) const {
+    int n = 0;
+    for (const std::string& c : calls) n += c == call;
+    return n;
+  }
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline HINSTANCE TestInstance() {
+  static int anchor;
+  return reinterpret_cast<HINSTANCE>(&anchor);
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetStandIns();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = std::filesystem::path(VQ_TEST_OUT_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(root);
+    docs = root / "docs";
+    work = root / "work";
+    std::filesystem::create_directories(docs);
+    std::filesystem::create_directories(work);
+    savedDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    plat::SetDocumentsFolder(docs.wstring().c_str());
+  }
+
+  void TearDown() override {
+    delete vq::g_device;  // null when the test deleted it
+    vq::LogClose();
+    std::filesystem::current_path(savedDirectory);
+    ResetStandIns();
+  }
+
+  static void ResetStandIns() {
+    plat::ResetAll();
+    plat::d3d8test::ResetAll();
+    plat::bass::Reset();
+  }
+
+  vq::cDevice* MakeDevice() {
+    vq::iDevice* made = vq::CreateDevice(TestInstance());
+    EXPECT_NE(made, nullptr);
+    return static_cast<vq::cDevice*>(made);
+  }
+
+  // A device with a window and its input state, but no Direct3D, audio or log of its own.
+  vq::cDevice* MakeWindowedDevice(RecordingListener* l) {
+    vq::cDevice* d = MakeDevice();
+    d->SetListener(l);
+    EXPECT_TRUE(d->CreateMainWindow());
+    d->InitInput();
+    return d;
+  }
+
+  // Pretends the Direct3D start-up ran, which is all the window procedure asks about activation.
+  static void GiveDirect3D(vq::cDevice* d) { d->d3d = Direct3DCreate8(D3D_SDK_VERSION); }
+
+  // Drains the queue once the way the frame loop does; true when WM_QUIT was taken.
+  static bool Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return true;
+      DispatchMessageA(&msg);
+    }
+    return false;
+  }
+
+  std::string UserLog() const { return ReadFile(docs / "Marrowkin" / "vq_log.txt"); }
+
+  std::filesystem::path root, docs, work, savedDirectory;
+};
+
+}  // namespace shelltest
