@@ -38,8 +38,9 @@ void DoneFreeType() {
 
 u32 FontGlyphIndex(FT_Face face, u32 codePage, u8 c) {
   const char byte = static_cast<char>(c);
-  WCHAR unit = 0;  // stays 0 when the byte does not convert
-  MultiByteToWideChar(codePage, MB_PRECOMPOSED, &byte, 1, &unit, 1);
+  WCHAR unit = 0;
+  // A byte the code page does not convert takes index 0, like a character the font lacks.
+  if (MultiByteToWideChar(codePage, MB_PRECOMPOSED, &byte, 1, &unit, 1) != 1) return 0;
   return FT_Get_Char_Index(face, static_cast<FT_ULong>(unit));
 }
 
@@ -72,8 +73,9 @@ void FontBlitGlyph(u32* pixels, u16 x, u16 y, u16 atlasWidth, u16 atlasHeight, F
 }
 
 bool FontComputeAtlasSize(sFontFace* f) {
-  // No atlas within the cap can hold a row of this size: fail before rendering anything that large.
-  if (f->count > 0 && f->pixelSize >= kMaxAtlasSide) return false;
+  // No atlas within the cap can hold a row of this size (FreeType takes a negative size as its
+  // largest): fail before rendering anything that large.
+  if (f->count > 0 && (f->pixelSize < 0 || f->pixelSize >= kMaxAtlasSide)) return false;
   int w = 64;
   int h = 64;
   bool flag = false;
