@@ -79,19 +79,12 @@ class Loop {
     for (size_t i = 0; i < data_.size(); ++i) out.data_[i] += gain * data_[i];
   }
 
-  Sound Finish(float gain) const {
+  // The layer at the given gain, its peaks rounded off smoothly below the ceiling.
+  Sound Finish(float gain, float ceiling) const {
     Sound s;
     s.channels = 2;
     s.samples.resize(data_.size());
-    float peak = 0.0f;
-    for (size_t i = 0; i < data_.size(); ++i) {
-      s.samples[i] = gain * data_[i];
-      peak = std::max(peak, std::fabs(s.samples[i]));
-    }
-    // Never let a layer reach full scale.
-    if (peak > 0.95f) {
-      for (float& v : s.samples) v *= 0.95f / peak;
-    }
+    for (size_t i = 0; i < data_.size(); ++i) s.samples[i] = ceiling * std::tanh(gain * data_[i] / ceiling);
     return s;
   }
 
@@ -230,7 +223,7 @@ Sound Layer1() {
   Loop mix;
   out.MixInto(mix, 1.0f);
   bells.EchoInto(mix, BeatPos(0.75f), 0.35f, 0.4f);
-  return mix.Finish(0.22f);
+  return mix.Finish(0.19f, 0.7f);
 }
 
 // Groovier, on top of layer 1: kick and snare, swung hats, a funky bass and off-beat chord stabs.
@@ -243,7 +236,7 @@ Sound Layer2() {
     for (float s : {1.0f, 3.0f}) out.Add(BeatPos(b0 + s), 0.4f, 0.1f, Snare(++seed, 0.09f));
     for (int h = 0; h < 8; ++h) {
       const float swing = (h % 2) ? 0.08f : 0.0f;
-      out.Add(BeatPos(b0 + h * 0.5f + swing), 0.12f, 0.35f, [v = Hat(++seed, 0.025f), g = (h % 2 ? 0.5f : 0.8f)](float t) mutable { return v(t) * g; });
+      out.Add(BeatPos(b0 + h * 0.5f + swing), 0.12f, 0.35f, [v = Hat(++seed, 0.03f), g = (h % 2 ? 1.0f : 1.6f)](float t) mutable { return v(t) * g; });
     }
     const Chord& chord = ChordAtBeat(bar * 4);
     // Root, octave and fifth in a syncopated figure.
@@ -251,14 +244,14 @@ Sound Layer2() {
         {0.0f, 0.4f, 0}, {0.75f, 0.2f, 12}, {1.5f, 0.4f, 0}, {2.5f, 0.2f, 7}, {3.0f, 0.3f, 0}, {3.5f, 0.2f, 10}};
     for (const auto& n : bass) {
       const float len = n.length * 2 * kBeatSeconds;
-      out.Add(BeatPos(b0 + n.at), len + 0.05f, 0.0f, PluckBass(NoteHz(chord.root + 12 + n.interval), len));
+      out.Add(BeatPos(b0 + n.at), len + 0.05f, 0.0f, [v = PluckBass(NoteHz(chord.root + n.interval), len)](float t) mutable { return 2.2f * v(t); });
     }
     const std::vector<int> stab = Voicing(chord, 62, 3);
     for (float at : {0.5f, 1.5f, 2.5f, 3.5f}) {
       for (size_t i = 0; i < stab.size(); ++i) out.Add(BeatPos(b0 + at), 0.4f, -0.3f + 0.3f * i, Stab(NoteHz(stab[i])));
     }
   }
-  return out.Finish(0.2f);
+  return out.Finish(0.21f, 0.7f);
 }
 
 // Intense: a booming kick on every beat (it is also the layer's only sub-bass, so that the beat detector
@@ -295,7 +288,7 @@ Sound Layer3() {
   Loop mix;
   out.MixInto(mix, 1.0f);
   lead.EchoInto(mix, BeatPos(0.75f), 0.3f, 0.45f);
-  return mix.Finish(0.55f);
+  return mix.Finish(0.55f, 0.95f);
 }
 
 }  // namespace

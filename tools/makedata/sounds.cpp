@@ -57,7 +57,7 @@ Sound Land() {
   Noise noise(0x1a4d);
   OnePole low;
   Osc thud(Wave::Sine);
-  return Render(0.2f, 0.95f, [=](float t) mutable {
+  return Render(0.2f, 0.93f, [=](float t) mutable {
     const float body = thud.Next(Glide(150, 55, 0.06f, t)) * Pluck(t, 0.002f, 0.055f);
     const float pat = low.Low(noise.Next(), 900) * Pluck(t, 0.001f, 0.02f);
     // Driven into a soft clip so that it stays full at low volumes.
@@ -108,19 +108,19 @@ Sound Pickup(std::initializer_list<float> notes, float step, float seconds, floa
 Sound Toxic() {
   Osc a(Wave::Saw), b(Wave::Square), wobble(Wave::Sine);
   Svf tone;
-  return Render(0.75f, 0.8f, [=](float t) mutable {
+  return Render(0.75f, 0.6f, [=](float t) mutable {
     // A gulp, then a sour descending buzz, distorted.
     const float hz = Glide(240, 62, 0.6f, t) * (1.0f + 0.08f * wobble.Next(13));
     const float x = a.Next(hz) + 0.7f * b.Next(hz * 1.497f);
     const float env = Adsr(t, 0.01f, 0.2f, 0.6f, 0.55f, 0.18f);
-    return SoftClip(3.0f * tone.Next(x, Glide(2500, 500, 0.7f, t), 2.5f).low) * env;
+    return SoftClip(2.0f * tone.Next(x, Glide(2500, 500, 0.7f, t), 2.5f).low) * env;
   });
 }
 
 Sound Warning() {
   Osc a(Wave::Square), b(Wave::Sine);
   Svf tone;
-  return Render(0.9f, 0.5f, [=](float t) mutable {
+  return Render(0.9f, 0.35f, [=](float t) mutable {
     // Two rising siren sweeps.
     const float u = t < 0.45f ? t : t - 0.45f;
     const float hz = Glide(520, 1040, 0.4f, u);
@@ -141,7 +141,7 @@ Sound Attack() {
   Noise noise(0xa77ac);
   Osc bonk(Wave::Sine), squash(Wave::Triangle);
   Svf crunch;
-  return Render(0.32f, 0.85f, [=](float t) mutable {
+  return Render(0.32f, 0.8f, [=](float t) mutable {
     const float crack = crunch.Next(noise.Next(), Glide(3500, 900, 0.08f, t), 1.5f).band * Pluck(t, 0.001f, 0.03f);
     const float hit = bonk.Next(Glide(420, 90, 0.12f, t)) * Pluck(t, 0.002f, 0.08f);
     const float pop = squash.Next(Glide(700, 1300, 0.1f, t - 0.06f)) * Pluck(t - 0.06f, 0.005f, 0.05f);
