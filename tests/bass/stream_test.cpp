@@ -1,0 +1,142 @@
+// Sources: streams that loop without a gap, Ogg Vorbis files decoded as streams and as samples,
+// missing, corrupt and truncated files, lengths and positions, and tracker modules.
+#include <cmath>
+
+#include "support.h"
+
+namespace basstest {
+namespace {
+
+using StreamTest = BassTest;
+
+// 44 whole periods of 441 Hz: the tone runs on across the loop point as if it never ended.
+TEST_F(StreamTest, LoopingStreamHasNoGapAtTheLoopPoint) {
+  plat::bass::SetPcmFile("loop", Tone(441, 4400), kRate, 1);
+  HSTREAM s = BASS_StreamCreateFile(FALSE, "loop", 0, 0, BASS_SAMPLE_LOOP);
+  ASSERT_NE(s, 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
+  std::vector<float> out = plat::bass::Render(3 * 4400 + 100);
+  std::vector<float> want = Tone(441, 3 * 4400 + 100);
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_NEAR(out[2 * i], want[i], 1e-5) << "frame " << i;
+  EXPECT_EQ(BASS_ChannelGetPosition(s), 2u * 100);
+  EXPECT_EQ(BASS_ChannelIsActive(s), (DWORD)BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(StreamTest, OggStreamPlaysLoopsAndEndsWithoutTheLoopFlag) {
+  std::string path = WriteOgg("tone.ogg", Tone(441, 22050, kRate, 2, 0.5f), kRate, 2);
+  HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_SAMPLE_LOOP);
+  ASSERT_NE(s, 0u);
+  BASS_CHANNELINFO info;
+  ASSERT_TRUE(BASS_ChannelGetInfo(s, &info));
+  EXPECT_EQ(info.freq, kRate);
+  EXPECT_EQ(info.chans, 2u);
+  EXPECT_EQ(info.ctype, (DWORD)BASS_CTYPE_STREAM_OGG);
+  EXPECT_EQ(info.flags & BASS_SAMPLE_LOOP, (DWORD)BASS_SAMPLE_LOOP);
+  EXPECT_EQ(BASS_ChannelGetLength(s), 4u * 22050);
+  BASS_ChannelPlay(s, FALSE);
+  std::vector<float> out = plat::bass::Render(3 * 22050);
+  // Every 10 ms of the three loops carries the tone: no silent stretch at the loop points.
+  for (size_t w = 0; w < out.size() / 882; ++w) {
+    float peak = 0;
+    for (size_t i = w * 882; i < (w + 1) * 882; ++i) peak = std::max(peak, std::fabs(out[i]));
+    ASSERT_GT(peak, 0.4f) << "window " << w;
+  }
+  BASS_ChannelSetFlags(s, 0);
+  plat::bass::Render(22050 + 1024);
+  EXPECT_EQ(BASS_ChannelIsActive(s), (DWORD)BASS_ACTIVE_STOPPED);
+  ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));  // an ended stream starts from its beginning again
+  EXPECT_EQ(BASS_ChannelGetPosition(s), 0u);
+  ASSERT_TRUE(BASS_StreamFree(s));
+  EXPECT_FALSE(BASS_StreamFree(s));
+  EXPECT_FALSE(BASS_ChannelPlay(s, FALSE));
+}
+
+TEST_F(StreamTest, OggSampleDecodesWholeAndBackslashesAreSlashes) {
+  std::string path = WriteOgg("mono.ogg", Tone(441, 11025, 22050), 22050, 1);
+  std::string dos = path;
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  HSAMPLE s = BASS_SampleLoad(FALSE, dos.c_str(), 0, 0, 16, 0);
+  ASSERT_NE(s, 0u);
+  BASS_SAMPLE info;
+  ASSERT_TRUE(BASS_SampleGetInfo(s, &info));
+  EXPECT_EQ(info.freq, 22050u);
+  EXPECT_EQ(info.chans, 1u);
+  EXPECT_EQ(info.length, 2u * 11025);
+  std::vector<unsigned char> bytes = ReadBytes(path);
+  EXPECT_NE(BASS_SampleLoad(TRUE, bytes.data(), 0, (DWORD)bytes.size(), 1, 0), 0u);
+  EXPECT_NE(BASS_StreamCreateFile(TRUE, bytes.data(), 0, bytes.size(), 0), 0u);
+}
+
+TEST_F(StreamTest, MissingCorruptAndTruncatedFilesGiveHandleZero) {
+  std::vector<unsigned char> good = ReadBytes(WriteOgg("good.ogg", Tone(441, 44100), kRate, 1));
+  ASSERT_GT(good.size(), 1000u);
+  std::vector<unsigned char> garbage(5000);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = (unsigned char)(i * 7919 % 251);
+  std::vector<unsigned char> badHeader = good;
+  for (size_t i = 30; i < 60; ++i) badHeader[i] ^= 0x5A;
+  const std::string files[] = {
+      std::string(VQ_TEST_OUT_DIR) + "/missing.ogg",
+      WriteBytes("empty.ogg", {}),
+      WriteBytes("garbage.ogg", garbage),
+      WriteBytes("header.ogg", badHeader),
+      WriteBytes("head.ogg", std::vector<unsigned char>(good.begin(), good.begin() + 200)),
+      WriteBytes("half.ogg", std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)),
+      WriteBytes("short.ogg", std::vector<unsigned char>(good.begin(), good.end() - 1)),
+  };
+  for (const std::string& f : files) {
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, f.c_str(), 0, 0, BASS_SAMPLE_LOOP), 0u) << f;
+    EXPECT_EQ(BASS_SampleLoad(FALSE, f.c_str(), 0, 0, 16, 0), 0u) << f;
+    EXPECT_EQ(BASS_MusicLoad(FALSE, f.c_str(), 0, 0, 0x404, 0), 0u) << f;
+  }
+  EXPECT_EQ(BASS_StreamCreateFile(FALSE, nullptr, 0, 0, 0), 0u);
+  EXPECT_NE(BASS_StreamCreateFile(FALSE, WriteBytes("whole.ogg", good).c_str(), 0, 0, 0), 0u);
+}
+
+TEST_F(StreamTest, PositionsLengthsAndSeeking) {
+  plat::bass::SetPcmFile("stereo", Tone(441, 44100, kRate, 2), kRate, 2);
+  HSTREAM s = BASS_StreamCreateFile(FALSE, "stereo", 0, 0, 0);
+  ASSERT_NE(s, 0u);
+  EXPECT_EQ(BASS_ChannelGetLength(s), 4u * 44100);
+  EXPECT_EQ(BASS_ChannelSeconds2Bytes(s, 0.5f), 4u * 22050);
+  EXPECT_FLOAT_EQ(BASS_ChannelBytes2Seconds(s, 4 * 22050), 0.5f);
+  ASSERT_TRUE(BASS_ChannelSetPosition(s, 4 * 10000));
+  EXPECT_EQ(BASS_ChannelGetPosition(s), 4u * 10000);
+  BASS_ChannelPlay(s, FALSE);
+  plat::bass::Render(1000);
+  EXPECT_EQ(BASS_ChannelGetPosition(s), 4u * 11000);
+  BASS_ChannelStop(s);
+  BASS_ChannelPlay(s, FALSE);  // a stopped stream goes on where it was
+  EXPECT_EQ(BASS_ChannelGetPosition(s), 4u * 11000);
+  BASS_ChannelPlay(s, TRUE);
+  EXPECT_EQ(BASS_ChannelGetPosition(s), 0u);
+  EXPECT_FALSE(BASS_ChannelSetPosition(s, 4 * 44100));
+  EXPECT_EQ(BASS_ChannelGetLength(0), (QWORD)-1);
+  EXPECT_LT(BASS_ChannelBytes2Seconds(0, 4), 0.0f);
+}
+
+TEST_F(StreamTest, TrackerModulePlaysThroughLibopenmpt) {
+  std::string path = WriteBytes("tiny.mod", TinyModule());
+  HMUSIC m = BASS_MusicLoad(FALSE, path.c_str(), 0, 0, BASS_SAMPLE_LOOP | BASS_MUSIC_RAMPS, 0);
+  ASSERT_NE(m, 0u);
+  EXPECT_EQ(BASS_MusicGetOrders(m), 1u);
+  BASS_CHANNELINFO info;
+  ASSERT_TRUE(BASS_ChannelGetInfo(m, &info));
+  EXPECT_EQ(info.ctype, (DWORD)BASS_CTYPE_MUSIC_MOD);
+  EXPECT_EQ(BASS_MusicGetAttribute(m, BASS_MUSIC_ATTRIB_AMPLIFY), 50u);
+  EXPECT_TRUE(BASS_MusicSetAttribute(m, BASS_MUSIC_ATTRIB_AMPLIFY, 80));
+  EXPECT_EQ(BASS_MusicGetAttribute(m, BASS_MUSIC_ATTRIB_AMPLIFY), 80u);
+  EXPECT_FALSE(BASS_MusicSetAttribute(m, BASS_MUSIC_ATTRIB_BPM, 140));
+  BASS_ChannelPlay(m, FALSE);
+  std::vector<float> out = plat::bass::Render(kRate * 4);  // past the module's end: it loops
+  EXPECT_GT(Peak(std::vector<float>(out.end() - 4410, out.end())), 0.05f);
+  EXPECT_EQ(BASS_ChannelIsActive(m), (DWORD)BASS_ACTIVE_PLAYING);
+  float fft[256];
+  EXPECT_NE(BASS_ChannelGetData(m, fft, BASS_DATA_FFT512), 0xFFFFFFFFu);
+  EXPECT_FALSE(BASS_StreamFree(m));  // a module is not a stream
+  ASSERT_TRUE(BASS_MusicFree(m));
+  EXPECT_EQ(BASS_MusicGetOrders(m), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace basstest
