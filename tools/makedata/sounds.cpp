@@ -18,7 +18,7 @@ Sound Render(float seconds, float peak, F sample) {
   Sound s;
   s.samples.resize(n);
   for (int i = 0; i < n; ++i) s.samples[i] = sample(static_cast<float>(i) / kRate);
-  FadeEnds(s.samples, 0.002f, 0.01f);
+  FadeEnds(s.samples, 0.004f, 0.01f);
   NormalizePeak(s.samples, peak);
   return s;
 }
@@ -142,7 +142,7 @@ Sound Attack() {
   Osc bonk(Wave::Sine), squash(Wave::Triangle);
   Svf crunch;
   return Render(0.32f, 0.8f, [=](float t) mutable {
-    const float crack = crunch.Next(noise.Next(), Glide(3500, 900, 0.08f, t), 1.5f).band * Pluck(t, 0.001f, 0.03f);
+    const float crack = crunch.Next(noise.Next(), Glide(3500, 900, 0.08f, t), 1.5f).band * Pluck(t, 0.003f, 0.03f);
     const float hit = bonk.Next(Glide(420, 90, 0.12f, t)) * Pluck(t, 0.002f, 0.08f);
     const float pop = squash.Next(Glide(700, 1300, 0.1f, t - 0.06f)) * Pluck(t - 0.06f, 0.005f, 0.05f);
     return SoftClip(2.0f * (1.8f * crack + hit)) + 0.35f * pop;
