@@ -216,13 +216,11 @@ void ChangeActivation(WindowRecord* w, bool focused, bool minimised, bool sync) 
   else Post(h, WM_ACTIVATE, wp, 0);
 }
 
+// SDL video stays up when it is; otherwise the next window tries to start it again.
 void ResetWindows() {
   for (auto& w : g_win.windows) DestroySdlWindow(w.second);
-  bool tried = g_win.videoTried, up = g_win.videoUp;
   g_win = WindowState();
-  g_win.videoTried = tried;
-  g_win.videoUp = up;
-  if (up) ReadLockState();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) VideoReady();
 }
 
 }  // namespace win32
