@@ -124,4 +124,16 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
   cairo_close_path(cr);
 }
 
+void Crescent(cairo_t* cr, double cx, double cy, double r, double bx, double by, double br, const Rgb& colour) {
+  cairo_push_group(cr);
+  Ellipse(cr, cx, cy, r, r);
+  SetColour(cr, colour);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  Ellipse(cr, bx, by, br, br);
+  cairo_fill(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+}
+
 }  // namespace md

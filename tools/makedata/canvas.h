@@ -59,5 +59,7 @@ void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 // Fills the current path with the fill colour and strokes it with the outline, keeping the path.
 void FillStroke(cairo_t* cr, const Rgb& fill, const Rgb& outline, double lineWidth);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// A crescent: the disc (cx, cy, r) without the disc (bx, by, br), filled with the colour.
+void Crescent(cairo_t* cr, double cx, double cy, double r, double bx, double by, double br, const Rgb& colour);
 
 }  // namespace md

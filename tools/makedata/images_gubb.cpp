@@ -148,7 +148,7 @@ void Eye(cairo_t* cr, const Rect& frame, bool high) {
     cairo_set_line_width(cr, 0.9);
     cairo_stroke(cr);
   } else {
-    Ellipse(cr, 2.7, 4.3, 1.3, 1.55);
+    Ellipse(cr, 2.8, 4.3, 1.15, 1.45);
     SetColour(cr, kInk);
     cairo_fill(cr);
     Ellipse(cr, 2.3, 3.5, 0.55, 0.55);
@@ -289,12 +289,7 @@ void SleepPill(cairo_t* cr) {
   Shade(cr, 8, 7, 13, Hex(0x2A0E33), 0.6);
   cairo_restore(cr);
   // A crescent moon and two small stars.
-  Ellipse(cr, 10.2, 11.5, 5.6, 5.6);
-  SetColour(cr, Hex(0xFFF0A0));
-  cairo_fill(cr);
-  Ellipse(cr, 12.8, 9.4, 4.8, 4.8);
-  SetColour(cr, Hex(0x5E2070));
-  cairo_fill(cr);
+  Crescent(cr, 10.2, 11.5, 5.6, 12.8, 9.4, 4.8, Hex(0xFFF0A0));
   SetColour(cr, Hex(0xFFF0A0));
   Ellipse(cr, 15.2, 13.6, 0.9, 0.9);
   cairo_fill(cr);

@@ -50,12 +50,7 @@ Image DrawLogo() {
     cairo_save(cr);
     cairo_clip(cr);
     // Moon, rolling moor and kelp rising from it.
-    Ellipse(cr, 96, 26, 11, 11);
-    SetColour(cr, Hex(0xFFF6B0));
-    cairo_fill(cr);
-    Ellipse(cr, 101, 22, 9.5, 9.5);
-    SetColour(cr, Hex(0x0E2A4F));
-    cairo_fill(cr);
+    Crescent(cr, 96, 26, 11, 101, 22, 9.5, Hex(0xFFF6B0));
     cairo_move_to(cr, 0, 70);
     cairo_curve_to(cr, 30, 56, 60, 62, 80, 66);
     cairo_curve_to(cr, 100, 70, 115, 62, 128, 60);
