@@ -74,6 +74,7 @@ TEST_F(StartupTest, WindowFailureEndsInitAndTheShutDownTouchesNeitherDirect3DNor
 
 TEST_F(StartupTest, Direct3DMissingStillStartsAudioSeedsAndReturnsFalse) {
   plat::HideModule("d3d8.dll", true);
+  plat::bass::FailDefaultDevice(true);  // the audio output then starts in silence
   vq::g_random.initialized = 0;
   RecordingListener l;
   vq::cDevice* d = MakeNamedDevice(&l);
@@ -85,7 +86,7 @@ TEST_F(StartupTest, Direct3DMissingStillStartsAudioSeedsAndReturnsFalse) {
   delete d;
   const std::string log = UserLog();
   const std::string header = Header(log);
-  EXPECT_EQ(log.substr(header.size()), "Could not load D3D8.DLL\n\nThe End...");
+  EXPECT_EQ(log.substr(header.size()), "Could not load D3D8.DLL\nBASS init failed, silence mode.\n\n\nThe End...");
   EXPECT_EQ(plat::ModuleRefCount("bass.dll"), 0);
 }
 
