@@ -203,6 +203,7 @@ SpanFunction SelectSpan(const Shading& sh, bool gouraud) {
                   ((isArg(sh.alphaArg1, D3DTA_TEXTURE) && !isArg(sh.alphaArg2, D3DTA_TEXTURE)) ||
                    (isArg(sh.alphaArg2, D3DTA_TEXTURE) && !isArg(sh.alphaArg1, D3DTA_TEXTURE)));
   CombineKind combine = modulate ? kModulate : kCombineGeneric;
+  if (SpanFunction fast = SelectSpanAvx2(sh, gouraud, modulate, blend == kBlendAlpha)) return fast;
   if (!sh.texels) return ByGouraud<kNoTexture>(gouraud, blend, combine);
   if (sh.bilinear) return ByGouraud<kBilinear>(gouraud, blend, combine);
   return ByGouraud<kPoint>(gouraud, blend, combine);

@@ -33,6 +33,8 @@ using SpanFunction = void (*)(const Shading&, const Span&);
 // The span routine specialised for this shading (fragment.cpp); gouraud false when the colour is
 // the same at every pixel (dc all zero).
 SpanFunction SelectSpan(const Shading& shading, bool gouraud);
+// The AVX2 routine for it, or null when there is none (other states, or no AVX2 on this machine).
+SpanFunction SelectSpanAvx2(const Shading& shading, bool gouraud, bool modulate, bool alphaBlend);
 
 // The mip level a triangle samples for its texel-per-pixel footprint, and the shading it gives
 // (sampler.cpp). ds and dt are level-0 texel steps per pixel along x and y.

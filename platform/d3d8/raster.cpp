@@ -98,12 +98,14 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
   Plane w = PlaneOf(px, py, v[0]->v, v[1]->v, v[2]->v);
   double w0 = state.texture ? state.texture->LevelAt(0).width : 1, h0 = state.texture ? state.texture->LevelAt(0).height : 1;
   Shading sh = PrepareShading(state, (float)(u.dx * w0), (float)(w.dx * h0), (float)(u.dy * w0), (float)(w.dy * h0));
+  // Colour planes; a span needs per-pixel colour only when the colour changes along x.
   Plane c[4];
-  bool gouraud = false;
+  bool varies = false, gouraud = false;
   for (int k = 0; k < 4; ++k) {
     c[k] = PlaneOf(px, py, ChannelOf(v[0]->color, k), ChannelOf(v[1]->color, k), ChannelOf(v[2]->color, k));
-    gouraud = gouraud || ChannelOf(v[0]->color, k) != ChannelOf(v[1]->color, k) ||
-              ChannelOf(v[0]->color, k) != ChannelOf(v[2]->color, k);
+    varies = varies || ChannelOf(v[0]->color, k) != ChannelOf(v[1]->color, k) ||
+             ChannelOf(v[0]->color, k) != ChannelOf(v[2]->color, k);
+    gouraud = gouraud || std::lround(c[k].dx * 65536.0) != 0;
   }
   SpanFunction span = SelectSpan(sh, gouraud);
   Span sp;
@@ -127,7 +129,7 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
     sp.s = (float)(u.Value(x, y, px[0], py[0]) * sh.width - offset);
     sp.t = (float)(w.Value(x, y, px[0], py[0]) * sh.height - offset);
     for (int k = 0; k < 4; ++k)
-      sp.c[k] = gouraud ? (int32_t)std::lround(c[k].Value(x, y, px[0], py[0]) * 65536.0)
+      sp.c[k] = varies ? (int32_t)std::lround(c[k].Value(x, y, px[0], py[0]) * 65536.0)
                         : (int32_t)(c[k].at * 65536.0);
     span(sh, sp);
   }

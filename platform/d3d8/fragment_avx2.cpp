@@ -1,0 +1,167 @@
+// AVX2 span routines, eight pixels a step, for the states the game draws with: no texture, point or
+// bilinear sampling of a power-of-two texture, modulated by a flat or Gouraud colour, written or
+// alpha-blended. They compute exactly what the scalar routines in fragment.cpp compute; other
+// states, and machines without AVX2 (checked at run time), use those.
+#include <immintrin.h>
+
+#include "d3d8/pipeline.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace plat::d3d8impl {
+namespace {
+
+enum Tex { kNoTexture, kPoint, kBilinear };
+
+inline __m256i Address(__m256i i, int n, DWORD mode) {
+  if (mode == D3DTADDRESS_WRAP) return _mm256_and_si256(i, _mm256_set1_epi32(n - 1));
+  if (mode == D3DTADDRESS_MIRROR) {
+    __m256i m = _mm256_and_si256(i, _mm256_set1_epi32(2 * n - 1));
+    __m256i upper = _mm256_cmpgt_epi32(m, _mm256_set1_epi32(n - 1));
+    return _mm256_xor_si256(m, _mm256_and_si256(upper, _mm256_set1_epi32(2 * n - 1)));
+  }
+  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(n - 1));
+}
+
+inline __m256i Fixed8(__m256 v) {
+  v = _mm256_mul_ps(v, _mm256_set1_ps(256.0f));
+  v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-1073741824.0f)), _mm256_set1_ps(1073741824.0f));
+  return _mm256_cvtps_epi32(v);
+}
+
+// a (256 - f) + b f, rounded, on 16-bit channels: exact when f is 0 or a equals b.
+inline __m256i Lerp(__m256i a, __m256i b, __m256i f) {
+  __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+  __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), 8);
+}
+
+// (t + t / 256) / 256 of t = x + 128: the exact rounding of x / 255 for x up to 255 * 255.
+inline __m256i Div255(__m256i x) {
+  __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+inline __m256i Mul255(__m256i a, __m256i b) { return Div255(_mm256_mullo_epi16(a, b)); }
+
+inline __m256i BlendAlpha(__m256i src, __m256i dst) {
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, 0xFF), 0xFF);
+  __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return Div255(_mm256_add_epi16(_mm256_mullo_epi16(src, a), _mm256_mullo_epi16(dst, ia)));
+}
+
+// Per-pixel weights spread over the four 16-bit channels of the pixels an unpack puts in each half.
+inline __m256i SpreadLow(__m256i f) {
+  const __m256i pattern = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
+                                           4, 5, 4, 5, 4, 5);
+  return _mm256_shuffle_epi8(f, pattern);
+}
+inline __m256i SpreadHigh(__m256i f) {
+  const __m256i pattern = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9, 8,
+                                           9, 12, 13, 12, 13, 12, 13, 12, 13);
+  return _mm256_shuffle_epi8(f, pattern);
+}
+
+inline __m256i Low(__m256i p) { return _mm256_unpacklo_epi8(p, _mm256_setzero_si256()); }
+inline __m256i High(__m256i p) { return _mm256_unpackhi_epi8(p, _mm256_setzero_si256()); }
+
+inline int Log2(int n) { return __builtin_ctz((unsigned)n); }
+
+template <Tex kTex, bool kGouraud, bool kBlend>
+void SpanAvx2(const Shading& sh, const Span& sp) {
+  const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const int* texels = reinterpret_cast<const int*>(sh.texels);
+  const int shiftW = Log2(sh.width);
+  __m256i flat = _mm256_setzero_si256();
+  if (!kGouraud) {
+    uint32_t c = 0;
+    for (int k = 0; k < 4; ++k) {
+      int32_t v = (sp.c[k] + 0x8000) >> 16;
+      c |= (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * k);
+    }
+    flat = Low(_mm256_set1_epi32((int)c));
+  }
+  for (int i = 0; i < sp.count; i += 8) {
+    int left = sp.count - i;
+    __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
+    __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
+    __m256i diffLo = flat, diffHi = flat;
+    if (kGouraud) {
+      __m256i packed = _mm256_setzero_si256();
+      __m256i index = _mm256_add_epi32(laneIndex, _mm256_set1_epi32(i));
+      for (int k = 0; k < 4; ++k) {
+        __m256i v = _mm256_add_epi32(_mm256_set1_epi32(sp.c[k]), _mm256_mullo_epi32(_mm256_set1_epi32(sp.dc[k]), index));
+        v = _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
+        v = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+        packed = _mm256_or_si256(packed, _mm256_slli_epi32(v, 8 * k));
+      }
+      diffLo = Low(packed);
+      diffHi = High(packed);
+    }
+    __m256i srcLo = diffLo, srcHi = diffHi;
+    if (kTex != kNoTexture) {
+      __m256i s8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.s), _mm256_mul_ps(at, _mm256_set1_ps(sp.ds))));
+      __m256i t8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.t), _mm256_mul_ps(at, _mm256_set1_ps(sp.dt))));
+      __m256i x0 = _mm256_srai_epi32(s8, 8), y0 = _mm256_srai_epi32(t8, 8);
+      __m256i xa = Address(x0, sh.width, sh.addressU);
+      __m256i ya = _mm256_slli_epi32(Address(y0, sh.height, sh.addressV), shiftW);
+      __m256i texLo, texHi;
+      if (kTex == kPoint) {
+        __m256i t = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xa), 4);
+        texLo = Low(t);
+        texHi = High(t);
+      } else {
+        const __m256i one = _mm256_set1_epi32(1);
+        __m256i xb = Address(_mm256_add_epi32(x0, one), sh.width, sh.addressU);
+        __m256i yb = _mm256_slli_epi32(Address(_mm256_add_epi32(y0, one), sh.height, sh.addressV), shiftW);
+        __m256i t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xa), 4);
+        __m256i t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xb), 4);
+        __m256i t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(yb, xa), 4);
+        __m256i t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(yb, xb), 4);
+        const __m256i byte = _mm256_set1_epi32(255);
+        __m256i fx = _mm256_and_si256(s8, byte), fy = _mm256_and_si256(t8, byte);
+        __m256i fxLo = SpreadLow(fx), fxHi = SpreadHigh(fx), fyLo = SpreadLow(fy), fyHi = SpreadHigh(fy);
+        texLo = Lerp(Lerp(Low(t00), Low(t01), fxLo), Lerp(Low(t10), Low(t11), fxLo), fyLo);
+        texHi = Lerp(Lerp(High(t00), High(t01), fxHi), Lerp(High(t10), High(t11), fxHi), fyHi);
+      }
+      srcLo = Mul255(texLo, diffLo);
+      srcHi = Mul255(texHi, diffHi);
+    }
+    int* dst = reinterpret_cast<int*>(sp.dst + i);
+    if (kBlend) {
+      __m256i d = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)) : _mm256_maskload_epi32(dst, mask);
+      srcLo = BlendAlpha(srcLo, Low(d));
+      srcHi = BlendAlpha(srcHi, High(d));
+    }
+    __m256i out = _mm256_packus_epi16(srcLo, srcHi);
+    if (left >= 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+    else _mm256_maskstore_epi32(dst, mask, out);
+  }
+}
+
+template <Tex kTex, bool kGouraud>
+SpanFunction ByBlend(bool blend) {
+  return blend ? &SpanAvx2<kTex, kGouraud, true> : &SpanAvx2<kTex, kGouraud, false>;
+}
+
+template <Tex kTex>
+SpanFunction ByGouraud(bool gouraud, bool blend) {
+  return gouraud ? ByBlend<kTex, true>(blend) : ByBlend<kTex, false>(blend);
+}
+
+}  // namespace
+
+SpanFunction SelectSpanAvx2(const Shading& sh, bool gouraud, bool modulate, bool alphaBlend) {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  bool pow2 = (sh.width & (sh.width - 1)) == 0 && (sh.height & (sh.height - 1)) == 0;
+  if (!supported || !modulate || (sh.blend && !alphaBlend) || (sh.texels && !pow2)) return nullptr;
+  if (!sh.texels) return ByGouraud<kNoTexture>(gouraud, sh.blend);
+  if (sh.bilinear) return ByGouraud<kBilinear>(gouraud, sh.blend);
+  return ByGouraud<kPoint>(gouraud, sh.blend);
+}
+
+}  // namespace plat::d3d8impl
+
+#pragma GCC pop_options
