@@ -125,14 +125,14 @@ void Wing(cairo_t* cr) {
 void Eye(cairo_t* cr, const Rect& frame, bool high) {
   FrameScope f(cr, frame);
   Ellipse(cr, 3.5, 4, 2.45, 2.95);
-  FillStroke(cr, high ? Hex(0xFFD3E4) : Hex(0xFFFFFF), kOutline, 0.9);
+  FillStroke(cr, high ? Hex(0xFFE6EE) : Hex(0xFFFFFF), kOutline, 0.9);
   cairo_new_path(cr);
   if (high) {
     // Wide, dilated and heavy-lidded.
-    Ellipse(cr, 3.5, 4.6, 1.75, 1.75);
-    SetColour(cr, Hex(0xE02C7A));
+    Ellipse(cr, 3.3, 4.6, 2.1, 2.1);
+    SetColour(cr, Hex(0xFF3D9A));
     cairo_fill(cr);
-    Ellipse(cr, 3.5, 4.6, 1.15, 1.15);
+    Ellipse(cr, 3.3, 4.6, 1.55, 1.55);
     SetColour(cr, kInk);
     cairo_fill(cr);
     cairo_save(cr);
