@@ -22,7 +22,7 @@ std::string WriteBytes(const std::string& name, const std::vector<unsigned char>
   FILE* f = fopen(path.c_str(), "wb");
   EXPECT_NE(f, nullptr) << path;
   if (f) {
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
   return path;
