@@ -9,17 +9,6 @@ namespace {
 
 class LogTest : public ShellTest {};
 
-// Whether this process holds a file descriptor on the named file.
-bool HeldOpen(const fs::path& file) {
-  const fs::path target = fs::weakly_canonical(file);
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const fs::path link = fs::read_symlink(entry.path(), ec);
-    if (!ec && link == target) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 TEST_F(LogTest, LinesAreBoundedAndClosedFilesIgnoreWrites) {

@@ -73,6 +73,17 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return s.str();
 }
 
+// Whether this process holds a file descriptor on the named file.
+inline bool HeldOpen(const std::filesystem::path& file) {
+  const std::filesystem::path target = std::filesystem::weakly_canonical(file);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::filesystem::path link = std::filesystem::read_symlink(entry.path(), ec);
+    if (!ec && link == target) return true;
+  }
+  return false;
+}
+
 inline HINSTANCE TestInstance() {
   static int anchor;
   return reinterpret_cast<HINSTANCE>(&anchor);

@@ -103,6 +103,19 @@ TEST_F(StartupTest, AUserFolderSetBeforeInitIsUsedAsItIs) {
   EXPECT_FALSE(fs::exists(docs / "Marrowkin"));
 }
 
+TEST_F(StartupTest, ALogNameSetBeforeInitLeavesOneFileOpen) {
+  RecordingListener l;
+  vq::cDevice* d = MakeNamedDevice(&l);
+  d->SetString(vq::DS_LOG_FILE, "x.txt");  // no per-user folder yet: opened where we are
+  EXPECT_TRUE(HeldOpen(work / "x.txt"));
+  ASSERT_TRUE(d->Init());
+  EXPECT_FALSE(HeldOpen(work / "x.txt"));
+  EXPECT_TRUE(HeldOpen(docs / "Marrowkin" / "x.txt"));
+  delete d;
+  EXPECT_EQ(ReadFile(work / "x.txt"), "");
+  EXPECT_EQ(ReadFile(docs / "Marrowkin" / "x.txt").rfind("vqDevice started..\n", 0), 0u);
+}
+
 TEST_F(StartupTest, FullScreenChosenBeforeInit) {
   RecordingListener l;
   vq::cDevice* d = MakeNamedDevice(&l);
