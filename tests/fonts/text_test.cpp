@@ -11,7 +11,7 @@ namespace {
 
 using vq::u8;
 
-class TextTest : public FontTest {
+class FontTextTest : public FontTest {
  protected:
   void SetUp() override {
     FontTest::SetUp();
@@ -22,7 +22,7 @@ class TextTest : public FontTest {
   vq::cFont* font = nullptr;
 };
 
-TEST_F(TextTest, WidthEndsAtTheFirstNewline) {
+TEST_F(FontTextTest, WidthEndsAtTheFirstNewline) {
   EXPECT_EQ(font->GetTextWidth(""), 0.0f);
   EXPECT_EQ(font->GetTextWidth("\nAB"), 0.0f);
   EXPECT_EQ(font->GetTextWidth("AB\nCD"), font->GetTextWidth("AB"));
@@ -30,7 +30,7 @@ TEST_F(TextTest, WidthEndsAtTheFirstNewline) {
                                                          font->glyphs['B'].advance));
 }
 
-TEST_F(TextTest, AlignmentOffsets) {
+TEST_F(FontTextTest, AlignmentOffsets) {
   // A text of odd width starts half a pixel less than half its width to the left when centred.
   const char* odd = nullptr;
   for (const char* t : {"A", "B", "AB", "HI", "STAGE: 1", "PAUSE", "LEVEL UP!"}) {
@@ -52,7 +52,7 @@ TEST_F(TextTest, AlignmentOffsets) {
 // The quads of "AV A\nZ" at (100.5, 200): three glyphs (the space has none, the newline ends the
 // line), pen moved by kerning and advance, texture coordinates from the glyph records, and indices
 // numbered from what the op already holds.
-TEST_F(TextTest, DrawTextWritesOneQuadPerGlyph) {
+TEST_F(FontTextTest, DrawTextWritesOneQuadPerGlyph) {
   vq::iLayer* layer = device->BeginLayer();
   layer->image = font->atlas;
   layer->BeginOp();
@@ -109,7 +109,7 @@ TEST_F(TextTest, DrawTextWritesOneQuadPerGlyph) {
   device->EndLayer();
 }
 
-TEST_F(TextTest, AGlyphThatDoesNotFitTheStagingArraysWritesNothing) {
+TEST_F(FontTextTest, AGlyphThatDoesNotFitTheStagingArraysWritesNothing) {
   vq::iLayer* layer = device->BeginLayer();
   layer->image = font->atlas;
   layer->BeginOp();
@@ -126,7 +126,7 @@ TEST_F(TextTest, AGlyphThatDoesNotFitTheStagingArraysWritesNothing) {
 }
 
 // One short text, centred, through the whole road: layer, batching, the rasteriser and the present.
-TEST_F(TextTest, DrawnTextMatchesTheGoldenFrame) {
+TEST_F(FontTextTest, DrawnTextMatchesTheGoldenFrame) {
   const vq::sColor background = 0xFF203040u;
   const vq::sColor ink = 0xFFFFD040u;
   ASSERT_TRUE(device->BeginScene());
