@@ -204,6 +204,8 @@ POINT ClientFromScreen(const WindowRecord& w, POINT p) {
 void ChangeActivation(WindowRecord* w, bool focused, bool minimised, bool sync) {
   if (!w || (w->focused == focused && w->minimised == minimised)) return;
   HWND h = w->handle;
+  // Activating one window deactivates the one that was active.
+  if (focused && g_win.active && g_win.active != h) ChangeActivation(LiveWindow(g_win.active), false, false, sync);
   w->focused = focused;
   w->minimised = minimised;
   if (focused) {

@@ -170,4 +170,19 @@ TEST_F(MessagesTest, ActivationFollowsFocusMinimiseAndRestore) {
   EXPECT_EQ(activations().back(), MAKEWPARAM(WA_ACTIVE, 0));
 }
 
+TEST_F(MessagesTest, ActivatingAnotherWindowDeactivatesTheFirst) {
+  MakeWindow();
+  HWND other = CreateWindowExA(0, "VQ_WINDOW_CLASS", "", kWindowed, 0, 0, 100, 100, nullptr, nullptr, instance, nullptr);
+  Drain();
+  Trace().clear();
+  plat::InjectFocus(true, other);
+  plat::InjectFocus(true, hwnd);
+  Drain();
+  std::vector<WPARAM> act;
+  for (const Msg& m : Trace())
+    if (m.message == WM_ACTIVATE) act.push_back(m.wParam);
+  EXPECT_EQ(act, (std::vector<WPARAM>{WA_INACTIVE, WA_ACTIVE, WA_INACTIVE, WA_ACTIVE}));
+  EXPECT_EQ(GetFocus(), hwnd);
+}
+
 }  // namespace
