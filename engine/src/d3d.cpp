@@ -62,8 +62,8 @@ bool cDevice::InitD3D() {
     LogError("Could not load D3D8.DLL");
     return false;
   }
-  const auto create = reinterpret_cast<LPDIRECT3DCREATE8>(
-      reinterpret_cast<void (*)()>(GetProcAddress(d3d8Module, "Direct3DCreate8")));
+  const auto create =
+      reinterpret_cast<LPDIRECT3DCREATE8>(reinterpret_cast<void (*)()>(GetProcAddress(d3d8Module, "Direct3DCreate8")));
   if (!create) {
     LogError("Could not get proc adress of Direct3DCreate8.");
     return false;
@@ -133,7 +133,8 @@ bool cDevice::InitD3D() {
   const DWORD behaviours[] = {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
                               D3DCREATE_SOFTWARE_VERTEXPROCESSING};
   for (DWORD behaviour : behaviours) {
-    if (SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour, activePresent, &d3dDevice)) &&
+    if (SUCCEEDED(
+            d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour, activePresent, &d3dDevice)) &&
         d3dDevice) {
       break;
     }
@@ -203,10 +204,10 @@ void cDevice::SetDefaultStates() {
     D3DRENDERSTATETYPE state;
     DWORD value;
   } kRenderStates[] = {
-      {D3DRS_LIGHTING, FALSE},          {D3DRS_SPECULARENABLE, FALSE}, {D3DRS_CULLMODE, D3DCULL_NONE},
-      {D3DRS_ALPHATESTENABLE, FALSE},   {D3DRS_ZFUNC, D3DCMP_NEVER},   {D3DRS_ZENABLE, FALSE},
-      {D3DRS_ZWRITEENABLE, FALSE},      {D3DRS_CLIPPING, FALSE},       {D3DRS_STENCILENABLE, FALSE},
-      {D3DRS_DITHERENABLE, FALSE},      {D3DRS_LASTPIXEL, TRUE},       {D3DRS_MULTISAMPLEANTIALIAS, FALSE},
+      {D3DRS_LIGHTING, FALSE},        {D3DRS_SPECULARENABLE, FALSE}, {D3DRS_CULLMODE, D3DCULL_NONE},
+      {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_ZFUNC, D3DCMP_NEVER},   {D3DRS_ZENABLE, FALSE},
+      {D3DRS_ZWRITEENABLE, FALSE},    {D3DRS_CLIPPING, FALSE},       {D3DRS_STENCILENABLE, FALSE},
+      {D3DRS_DITHERENABLE, FALSE},    {D3DRS_LASTPIXEL, TRUE},       {D3DRS_MULTISAMPLEANTIALIAS, FALSE},
   };
   static const struct {
     D3DTEXTURESTAGESTATETYPE state;

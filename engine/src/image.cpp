@@ -18,8 +18,7 @@ bool cImage::LoadFromFile(IDirect3DDevice8* device, const char* path) {
   IDirect3DTexture8* loaded = nullptr;
   const HRESULT result =
       device ? D3DXCreateTextureFromFileExA(device, path, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, D3DFMT_A8R8G8B8,
-                                            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info, nullptr,
-                                            &loaded)
+                                            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info, nullptr, &loaded)
              : D3DERR_INVALIDCALL;
   if (FAILED(result) || !loaded) {
     if (loaded) loaded->Release();

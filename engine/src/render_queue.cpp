@@ -148,12 +148,11 @@ void cDevice::ReleaseBuffers() {
 void cDevice::LockBuffers() {
   if (vertexBuffer) {
     BYTE* data = nullptr;
-    const HRESULT result =
-        vertexBase == 0
-            ? vertexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)
-            : vertexBuffer->Lock(static_cast<UINT>(vertexBase) * kVertexSize,
-                                 static_cast<UINT>(cLayer::kMaxVertices - vertexBase) * kVertexSize, &data,
-                                 D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK);
+    const HRESULT result = vertexBase == 0
+                               ? vertexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)
+                               : vertexBuffer->Lock(static_cast<UINT>(vertexBase) * kVertexSize,
+                                                    static_cast<UINT>(cLayer::kMaxVertices - vertexBase) * kVertexSize,
+                                                    &data, D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK);
     if (FAILED(result) || !data) {
       LogError("Can't lock DVB.");
       data = nullptr;
@@ -162,11 +161,11 @@ void cDevice::LockBuffers() {
   }
   if (indexBuffer) {
     BYTE* data = nullptr;
-    const HRESULT result =
-        indexBase == 0 ? indexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)
-                       : indexBuffer->Lock(static_cast<UINT>(indexBase) * kIndexSize,
-                                           static_cast<UINT>(cLayer::kMaxIndices - indexBase) * kIndexSize, &data,
-                                           D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK);
+    const HRESULT result = indexBase == 0
+                               ? indexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)
+                               : indexBuffer->Lock(static_cast<UINT>(indexBase) * kIndexSize,
+                                                   static_cast<UINT>(cLayer::kMaxIndices - indexBase) * kIndexSize,
+                                                   &data, D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK);
     if (FAILED(result) || !data) {
       LogError("Can't lock DIB.");
       data = nullptr;

@@ -1,9 +1,10 @@
 // The Direct3D device: projection, format ranking and the full-screen mode choice, start-up with its
 // log lines and failure paths, the scene calls, lost devices and the reset with its veto.
+#include "../../engine/src/d3d.h"
+
 #include <cmath>
 #include <cstdio>
 
-#include "../../engine/src/d3d.h"
 #include "fixture.h"
 #include "win32/modules.h"
 
@@ -23,9 +24,7 @@ D3DDISPLAYMODE Mode(UINT w, UINT h, UINT hz, D3DFORMAT f) { return D3DDISPLAYMOD
 }  // namespace
 
 TEST(Projection, CornersLandOnTheClipEdges) {
-  const struct {
-    float w, h;
-  } sizes[] = {{640, 480}, {320, 200}, {1, 1}, {1024, 768}};
+  const struct { float w, h; } sizes[] = {{640, 480}, {320, 200}, {1, 1}, {1024, 768}};
   for (const auto& s : sizes) {
     SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
     D3DMATRIX m;
@@ -57,8 +56,9 @@ TEST(Formats, RankAndName) {
     int rank;
     const char* name;
   } cases[] = {
-      {D3DFMT_UNKNOWN, 0, "UNKNOWN"},   {D3DFMT_R5G6B5, 1, "R5G6B5"},     {D3DFMT_X1R5G5B5, 2, "X1R5G5B5"},
-      {D3DFMT_A1R5G5B5, 3, "A1R5G5B5"}, {D3DFMT_X8R8G8B8, 4, "X8R8G8B8"}, {D3DFMT_A8R8G8B8, 5, "A8R8G8B8"},
+      {D3DFMT_UNKNOWN, 0, "UNKNOWN"},   {D3DFMT_R5G6B5, 1, "R5G6B5"},
+      {D3DFMT_X1R5G5B5, 2, "X1R5G5B5"}, {D3DFMT_A1R5G5B5, 3, "A1R5G5B5"},
+      {D3DFMT_X8R8G8B8, 4, "X8R8G8B8"}, {D3DFMT_A8R8G8B8, 5, "A8R8G8B8"},
       {D3DFMT_INDEX16, 0, "UNKNOWN"},   {static_cast<D3DFORMAT>(77), 0, "UNKNOWN"},
   };
   for (const auto& c : cases) {
@@ -282,8 +282,8 @@ TEST_F(RendererTest, BitDepthFollowsTheActiveFormat) {
   const struct {
     D3DFORMAT format;
     int bits;
-  } cases[] = {{D3DFMT_A8R8G8B8, 32}, {D3DFMT_X8R8G8B8, 32}, {D3DFMT_A1R5G5B5, 16},
-               {D3DFMT_R5G6B5, 16},   {D3DFMT_UNKNOWN, 16}};
+  } cases[] = {
+      {D3DFMT_A8R8G8B8, 32}, {D3DFMT_X8R8G8B8, 32}, {D3DFMT_A1R5G5B5, 16}, {D3DFMT_R5G6B5, 16}, {D3DFMT_UNKNOWN, 16}};
   for (const auto& c : cases) {
     dev->activePresent->BackBufferFormat = c.format;
     dev->UpdateBitDepth();
@@ -298,8 +298,8 @@ TEST_F(RendererTest, SceneClearsBeginsEndsAndPresents) {
   EXPECT_TRUE(dev->BeginScene());
   dev->EndScene();
   EXPECT_EQ(Calls({"Clear", "TestCooperativeLevel", "BeginScene", "EndScene", "Present"}),
-            (std::vector<std::string>{"Clear(0, 0, 1, 1193046, 1065353216, 0)", "TestCooperativeLevel()", "BeginScene()",
-                                      "EndScene()", "Present(0, 0, 0, 0)"}));
+            (std::vector<std::string>{"Clear(0, 0, 1, 1193046, 1065353216, 0)", "TestCooperativeLevel()",
+                                      "BeginScene()", "EndScene()", "Present(0, 0, 0, 0)"}));
   EXPECT_EQ(plat::d3d8test::LastPresented().At(5, 5) & 0xFFFFFF, 0x123456u);
 }
 
@@ -427,8 +427,8 @@ TEST_F(RendererTest, ShutdownReleasesBuffersDeviceObjectAndLibraryInOrder) {
     const std::string method = call.substr(0, call.find('('));
     if (methods.empty() || methods.back() != method) methods.push_back(method);
   }
-  EXPECT_EQ(methods, (std::vector<std::string>{"SetIndices", "SetStreamSource", "Device::Release",
-                                               "Direct3D::Release"}));
+  EXPECT_EQ(methods,
+            (std::vector<std::string>{"SetIndices", "SetStreamSource", "Device::Release", "Direct3D::Release"}));
   EXPECT_EQ(Calls({"SetIndices", "SetStreamSource"}),
             (std::vector<std::string>{"SetIndices(0, 0)", "SetStreamSource(0, 0, 24)"}));
   EXPECT_EQ(dev->d3dDevice, nullptr);

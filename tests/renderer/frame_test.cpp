@@ -9,7 +9,10 @@ using namespace rendertest;
 namespace {
 
 // A texel pattern that differs at every position and is opaque.
-vq::u32 Texel(int x, int y) { return 0xFF000000u | static_cast<vq::u32>(x * 2 + 1) << 16 | static_cast<vq::u32>(y * 4 + 3) << 8 | static_cast<vq::u32>((x * 7 + y * 13) & 0xFF); }
+vq::u32 Texel(int x, int y) {
+  return 0xFF000000u | static_cast<vq::u32>(x * 2 + 1) << 16 | static_cast<vq::u32>(y * 4 + 3) << 8 |
+         static_cast<vq::u32>((x * 7 + y * 13) & 0xFF);
+}
 
 // On a mismatch the actual frame is written beside the test's other output.
 void ExpectPixels(const plat::d3d8test::Frame& frame, const std::filesystem::path& out,

@@ -11,11 +11,9 @@ TEST(Shader, SortIdsOfTheExamples) {
     vq::eBlendOp op;
     int high;
   } cases[] = {
-      {vq::BLEND_ADD, 85},
-      {vq::BLEND_REVSUBTRACT, 213},
+      {vq::BLEND_ADD, 85}, {vq::BLEND_REVSUBTRACT, 213},
       {vq::BLEND_MAX, 85},  // only the two low bits of the operation survive
-      {vq::BLEND_MIN, 21},
-      {vq::BLEND_OFF, 0},
+      {vq::BLEND_MIN, 21}, {vq::BLEND_OFF, 0},
   };
   for (const auto& c : cases) {
     vq::cShader shader;
@@ -35,8 +33,8 @@ TEST(Shader, MapsEngineValuesAndOutOfRangeLikeTheLastRow) {
     DWORD blendOp, srcBlend, dstBlend, d3dAddress, colourOp, alphaOp;
   } cases[] = {
       {vq::BLEND_ADD, vq::FACTOR_SRCALPHA, vq::FACTOR_INVSRCALPHA, vq::ADDRESS_MIRROR, vq::TEXOP_MODULATE,
-       vq::TEXOP_MODULATE, D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTADDRESS_MIRROR,
-       D3DTOP_MODULATE, D3DTOP_MODULATE},
+       vq::TEXOP_MODULATE, D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTADDRESS_MIRROR, D3DTOP_MODULATE,
+       D3DTOP_MODULATE},
       {vq::BLEND_REVSUBTRACT, vq::FACTOR_ONE, vq::FACTOR_ZERO, vq::ADDRESS_WRAP, vq::TEXOP_DIFFUSE, vq::TEXOP_TEXTURE,
        D3DBLENDOP_REVSUBTRACT, D3DBLEND_ONE, D3DBLEND_ZERO, D3DTADDRESS_WRAP, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2},
       {vq::BLEND_MAX, vq::FACTOR_SRCCOLOR, vq::FACTOR_INVSRCCOLOR, vq::ADDRESS_CLAMP, vq::TEXOP_ADD, vq::TEXOP_ADD,
@@ -96,7 +94,7 @@ TEST_F(RendererTest, ShaderAppliesItsEightStatesAndAFreshOneSendsTheDefaults) {
   plat::d3d8test::ClearJournal();
   static_cast<vq::cShader*>(additive)->Apply(dev->d3dDevice);
   EXPECT_EQ(Calls({"SetRenderState"}), (std::vector<std::string>{"SetRenderState(27, 1)", "SetRenderState(19, 5)",
-                                                                  "SetRenderState(20, 2)", "SetRenderState(171, 1)"}));
+                                                                 "SetRenderState(20, 2)", "SetRenderState(171, 1)"}));
   static_cast<vq::cShader*>(additive)->Apply(nullptr);  // no device: nothing
   additive->Release();
 }

@@ -120,7 +120,8 @@ TEST(Layer, StableSortByDescendingKey) {
   }
   layer.End();
   std::vector<int> sorted;
-  for (vq::cOp* op : layer.committed) sorted.push_back(static_cast<int>(std::find(made.begin(), made.end(), op) - made.begin()));
+  for (vq::cOp* op : layer.committed)
+    sorted.push_back(static_cast<int>(std::find(made.begin(), made.end(), op) - made.begin()));
   // Order first; within order 10: image id descending, then shader id, then primitive; the untextured
   // ops last and in submission order.
   EXPECT_EQ(sorted, (std::vector<int>{7, 3, 5, 6, 2, 1, 4, 8, 0}));
@@ -143,7 +144,8 @@ TEST(Layer, EqualKeysKeepSubmissionOrderWhereverTheyStand) {
     if (op->order == 50) seen.push_back(op);
   }
   EXPECT_EQ(seen, equal);
-  for (size_t i = 1; i < layer.committed.size(); ++i) EXPECT_LE(layer.committed[i - 1]->order, layer.committed[i]->order);
+  for (size_t i = 1; i < layer.committed.size(); ++i)
+    EXPECT_LE(layer.committed[i - 1]->order, layer.committed[i]->order);
 }
 
 TEST(Layer, The101stOpIsDroppedAndTheFirstHundredKept) {
@@ -272,7 +274,7 @@ TEST_F(RendererTest, SameStateOpsBecomeOneDrawWithOffsetIndices) {
     Quad(layer, 10, 10, 4, 4, 0xFFFF0000u);
     Quad(layer, 20, 10, 4, 4, 0xFF00FF00u);
   });
-  const std::vector<std::string> expected = {"VertexBuffer::Lock", "IndexBuffer::Lock", "SetTexture",
+  const std::vector<std::string> expected = {"VertexBuffer::Lock",   "IndexBuffer::Lock",   "SetTexture",
                                              "VertexBuffer::Unlock", "IndexBuffer::Unlock", "DrawIndexedPrimitive"};
   std::vector<std::string> methods;
   for (const auto& call : plat::d3d8test::Journal()) {
@@ -335,9 +337,19 @@ TEST_F(RendererTest, BatchChangesLockBehindTheDrawnPartAndReapplyOnlyWhatChanged
       between.push_back(call.method);
     }
   }
-  const std::vector<std::string> expected = {
-      "|", "SetTexture", "|", "|", "SetRenderState", "SetRenderState", "SetRenderState", "SetRenderState",
-      "SetTextureStageState", "SetTextureStageState", "SetTextureStageState", "SetTextureStageState", "|"};
+  const std::vector<std::string> expected = {"|",
+                                             "SetTexture",
+                                             "|",
+                                             "|",
+                                             "SetRenderState",
+                                             "SetRenderState",
+                                             "SetRenderState",
+                                             "SetRenderState",
+                                             "SetTextureStageState",
+                                             "SetTextureStageState",
+                                             "SetTextureStageState",
+                                             "SetTextureStageState",
+                                             "|"};
   EXPECT_EQ(between, expected);
   EXPECT_EQ(Bindings(), (std::vector<vq::u64>{Address(higher), Address(lower)}));
   EXPECT_EQ(Draws(), (std::vector<std::vector<vq::u64>>{{D3DPT_TRIANGLELIST, 0, 4, 0, 2},
@@ -507,4 +519,23 @@ TEST_F(RendererTest, StartUpFailsWhenTheBuffersCannotBeMade) {
   plat::d3d8test::FailCalls(Fault::kCreateVertexBuffer, 0, 1);
   EXPECT_FALSE(dev->InitD3D());
   EXPECT_NE(Log().find("\tMode: 640 x 480 x X8R8G8B8\n\nCan't create D3D vertex buffer.\n"), std::string::npos);
+}
+
+TEST_F(RendererTest, The101stOpOfAFrameIsNotDrawnAndTheNextFrameTakesAHundredAgain) {
+  MakeDevice();
+  plat::d3d8test::EnableJournal(true);
+  for (int frame = 0; frame < 2; ++frame) {
+    plat::d3d8test::ClearJournal();
+    dev->Clear(0xFF000000u);
+    Frame([](vq::cLayer* layer) {
+      for (int i = 0; i < 100; ++i)
+        Quad(layer, static_cast<float>(i % 20), static_cast<float>(i / 20), 1, 1, 0xFFFFFFFFu);
+      layer->order = 255;
+      Quad(layer, 100, 100, 4, 4, 0xFFFF0000u);
+    });
+    EXPECT_EQ(Draws(), (std::vector<std::vector<vq::u64>>{{D3DPT_TRIANGLELIST, 0, 400, 0, 200}}));
+    const plat::d3d8test::Frame shown = plat::d3d8test::LastPresented();
+    EXPECT_EQ(shown.At(19, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(shown.At(101, 101), 0xFF000000u);
+  }
 }

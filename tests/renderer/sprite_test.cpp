@@ -91,8 +91,8 @@ TEST_F(WriterTest, WritersNumberTheirVerticesFromTheOpsCount) {
 
 TEST_F(WriterTest, RotatedQuadTurnsClockwiseAboutTheCentre) {
   const float quarter = 1.5707963267948966f;
-  vq::PutRotatedQuad(&layer, vq::vec2(std::cos(quarter), std::sin(quarter)), vq::vec2(100, 50),
-                     vq::rect(-2, -1, 2, 1), vq::rect(0, 0, 1, 1), 0xFFFFFFFFu);
+  vq::PutRotatedQuad(&layer, vq::vec2(std::cos(quarter), std::sin(quarter)), vq::vec2(100, 50), vq::rect(-2, -1, 2, 1),
+                     vq::rect(0, 0, 1, 1), 0xFFFFFFFFu);
   // (x, y) -> centre + (-y, x) for a quarter turn: the top-left corner goes to the top right.
   const std::vector<float> expected = {101, 48, 101, 52, 99, 52, 99, 48};
   const std::vector<float> got = Positions();
@@ -119,7 +119,8 @@ TEST_F(WriterTest, SpriteTextureCoordinatesFromTexelFrames) {
     vq::rect uv;
     EXPECT_TRUE(vq::CalcSpriteUV(c.image, c.texel, size, uv));
     EXPECT_EQ(size, c.drawnSize);
-    EXPECT_EQ(std::vector<float>({uv.x0, uv.y0, uv.x1, uv.y1}), std::vector<float>({c.uv.x0, c.uv.y0, c.uv.x1, c.uv.y1}));
+    EXPECT_EQ(std::vector<float>({uv.x0, uv.y0, uv.x1, uv.y1}),
+              std::vector<float>({c.uv.x0, c.uv.y0, c.uv.x1, c.uv.y1}));
   }
   layer.image = &title;
   vq::sSprite whole(vq::vec2(0, 0), vq::vec2(0, 0), vq::vec2(0, 0), 0xFFFFFFFFu);
