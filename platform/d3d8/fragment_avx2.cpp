@@ -4,6 +4,8 @@
 // states, and machines without AVX2 (checked at run time), use those.
 #include <immintrin.h>
 
+#include <utility>
+
 #include "d3d8/pipeline.h"
 
 #pragma GCC push_options
@@ -66,7 +68,116 @@ inline __m256i SpreadHigh(__m256i f) {
 inline __m256i Low(__m256i p) { return _mm256_unpacklo_epi8(p, _mm256_setzero_si256()); }
 inline __m256i High(__m256i p) { return _mm256_unpackhi_epi8(p, _mm256_setzero_si256()); }
 
+inline int AddressScalar(int i, int n, DWORD mode) {
+  if (mode == D3DTADDRESS_WRAP) return i & (n - 1);
+  if (mode == D3DTADDRESS_MIRROR) {
+    int m = i & (2 * n - 1);
+    return m < n ? m : 2 * n - 1 - m;
+  }
+  return i < 0 ? 0 : i >= n ? n - 1 : i;
+}
+
+// The interpolated colours of pixels i .. i + 7, as 16-bit channels in the two unpack halves.
+inline void Gouraud(const Span& sp, int i, __m256i* lo, __m256i* hi) {
+  __m256i packed = _mm256_setzero_si256();
+  __m256i index = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(i));
+  for (int k = 0; k < 4; ++k) {
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(sp.c[k]), _mm256_mullo_epi32(_mm256_set1_epi32(sp.dc[k]), index));
+    v = _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
+    v = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+    packed = _mm256_or_si256(packed, _mm256_slli_epi32(v, 8 * k));
+  }
+  *lo = Low(packed);
+  *hi = High(packed);
+}
+
+// Blends (or not) and stores up to eight pixels; `left` below 8 writes only the masked lanes.
+template <bool kBlend>
+inline void Write(uint32_t* target, int left, __m256i mask, __m256i srcLo, __m256i srcHi) {
+  int* dst = reinterpret_cast<int*>(target);
+  if (kBlend) {
+    __m256i d = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)) : _mm256_maskload_epi32(dst, mask);
+    srcLo = BlendAlpha(srcLo, Low(d));
+    srcHi = BlendAlpha(srcHi, High(d));
+  }
+  __m256i out = _mm256_packus_epi16(srcLo, srcHi);
+  if (left >= 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+  else _mm256_maskstore_epi32(dst, mask, out);
+}
+
 inline int Log2(int n) { return __builtin_ctz((unsigned)n); }
+
+inline int FixedScalar(float v) {
+  v *= 256.0f;
+  v = v < -1073741824.0f ? -1073741824.0f : v > 1073741824.0f ? 1073741824.0f : v;
+  return _mm_cvtss_si32(_mm_set_ss(v));
+}
+
+constexpr int kRowCapacity = kMaxTextureSize + 32;
+
+// Bilinear spans along which t is constant (axis-aligned quads) and s moves at most a texel per
+// pixel: the two texture rows are filtered vertically once into `row` (folded by the addressing
+// mode), so each group of eight pixels reads its texel pairs with two loads and two permutes.
+// Returns false when the span does not qualify.
+template <bool kGouraud, bool kBlend>
+bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
+  if (sp.dt != 0.0f || !(sp.ds >= -1.0f && sp.ds <= 1.0f) || sp.count > kMaxTextureSize) return false;
+  alignas(32) uint32_t row[kRowCapacity];
+  int first = FixedScalar(sp.s) >> 8, last = FixedScalar(sp.s + sp.ds * (float)(sp.count - 1)) >> 8;
+  if (first > last) std::swap(first, last);
+  int texels = last - first + 2;  // each pixel also reads the texel to the right
+  if (texels + 16 > kRowCapacity) return false;
+  const int t8 = FixedScalar(sp.t);
+  const int* rowA = reinterpret_cast<const int*>(sh.texels) + (size_t)AddressScalar(t8 >> 8, sh.height, sh.addressV) * sh.width;
+  const int* rowB = reinterpret_cast<const int*>(sh.texels) + (size_t)AddressScalar((t8 >> 8) + 1, sh.height, sh.addressV) * sh.width;
+  const __m256i fy = _mm256_set1_epi16((short)(t8 & 255));
+  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int k = 0; k < texels; k += 8) {
+    __m256i index = Address(_mm256_add_epi32(_mm256_set1_epi32(first + k), laneIndex), sh.width, sh.addressU);
+    // Runs of folded indices go forwards, or backwards in mirrored copies: both are plain loads.
+    int start = _mm256_cvtsi256_si32(index);
+    __m256i forward = _mm256_add_epi32(_mm256_set1_epi32(start), laneIndex);
+    __m256i backward = _mm256_sub_epi32(_mm256_set1_epi32(start), laneIndex);
+    __m256i a, b;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, forward)) == -1 && start + 8 <= sh.width) {
+      a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowA + start));
+      b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowB + start));
+    } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, backward)) == -1 && start >= 7) {
+      const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+      a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowA + start - 7)), reverse);
+      b = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowB + start - 7)), reverse);
+    } else {
+      a = _mm256_i32gather_epi32(rowA, index, 4);
+      b = _mm256_i32gather_epi32(rowB, index, 4);
+    }
+    __m256i out = _mm256_packus_epi16(Lerp(Low(a), Low(b), fy), Lerp(High(a), High(b), fy));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row + k), out);
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(row + ((texels + 7) & ~7)), _mm256_setzero_si256());
+  _mm256_store_si256(reinterpret_cast<__m256i*>(row + ((texels + 7) & ~7) + 8), _mm256_setzero_si256());
+
+  const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int i = 0; i < sp.count; i += 8) {
+    int left = sp.count - i;
+    __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
+    __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
+    __m256i s8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.s), _mm256_mul_ps(at, _mm256_set1_ps(sp.ds))));
+    __m256i x0 = _mm256_sub_epi32(_mm256_srai_epi32(s8, 8), _mm256_set1_epi32(first));
+    // The window starts at the group's leftmost texel: its first pixel, or its last when s falls.
+    int base = sp.ds >= 0 ? (FixedScalar(sp.s + sp.ds * (float)i) >> 8) - first
+                          : (FixedScalar(sp.s + sp.ds * (float)(i + (left < 8 ? left - 1 : 7))) >> 8) - first;
+    __m256i select = _mm256_sub_epi32(x0, _mm256_set1_epi32(base));
+    __m256i l = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)), select);
+    __m256i r = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 1)), select);
+    __m256i fx = _mm256_and_si256(s8, _mm256_set1_epi32(255));
+    __m256i texLo = Lerp(Low(l), Low(r), SpreadLow(fx)), texHi = Lerp(High(l), High(r), SpreadHigh(fx));
+    __m256i diffLo = flat, diffHi = flat;
+    if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
+    __m256i srcLo = Mul255(texLo, diffLo), srcHi = Mul255(texHi, diffHi);
+    Write<kBlend>(sp.dst + i, left, mask, srcLo, srcHi);
+  }
+  return true;
+}
 
 template <Tex kTex, bool kGouraud, bool kBlend>
 void SpanAvx2(const Shading& sh, const Span& sp) {
@@ -83,23 +194,13 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
     }
     flat = Low(_mm256_set1_epi32((int)c));
   }
+  if (kTex == kBilinear && RowSpan<kGouraud, kBlend>(sh, sp, flat)) return;
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
     __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
     __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
     __m256i diffLo = flat, diffHi = flat;
-    if (kGouraud) {
-      __m256i packed = _mm256_setzero_si256();
-      __m256i index = _mm256_add_epi32(laneIndex, _mm256_set1_epi32(i));
-      for (int k = 0; k < 4; ++k) {
-        __m256i v = _mm256_add_epi32(_mm256_set1_epi32(sp.c[k]), _mm256_mullo_epi32(_mm256_set1_epi32(sp.dc[k]), index));
-        v = _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(0x8000)), 16);
-        v = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
-        packed = _mm256_or_si256(packed, _mm256_slli_epi32(v, 8 * k));
-      }
-      diffLo = Low(packed);
-      diffHi = High(packed);
-    }
+    if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
     __m256i srcLo = diffLo, srcHi = diffHi;
     if (kTex != kNoTexture) {
       __m256i s8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.s), _mm256_mul_ps(at, _mm256_set1_ps(sp.ds))));
@@ -129,15 +230,7 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
       srcLo = Mul255(texLo, diffLo);
       srcHi = Mul255(texHi, diffHi);
     }
-    int* dst = reinterpret_cast<int*>(sp.dst + i);
-    if (kBlend) {
-      __m256i d = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)) : _mm256_maskload_epi32(dst, mask);
-      srcLo = BlendAlpha(srcLo, Low(d));
-      srcHi = BlendAlpha(srcHi, High(d));
-    }
-    __m256i out = _mm256_packus_epi16(srcLo, srcHi);
-    if (left >= 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
-    else _mm256_maskstore_epi32(dst, mask, out);
+    Write<kBlend>(sp.dst + i, left, mask, srcLo, srcHi);
   }
 }
 

@@ -2,8 +2,14 @@
 // spans solved per row (no per-pixel edge tests), scissored to the target; lines by the nearest
 // pixel along the major axis (with or without the last pixel); points as the nearest pixel.
 // Colour and texture coordinates are affine planes sampled at pixel centres.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "d3d8/pipeline.h"
 
@@ -17,6 +23,24 @@ constexpr double kMaxCoordinate = 1 << 20;
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   int64_t q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Nearest integer (ties to even) without a library call.
+inline int64_t Round(double v) { return _mm_cvtsd_si64(_mm_set_sd(v)); }
+
+// One edge's bound on a row: the first (a > 0) or last (a < 0) X with a X + b >= 0. An estimate
+// from the reciprocal is corrected with the exact integer test, so no row needs a division.
+inline int64_t FirstInside(int64_t a, int64_t b, double inverse) {
+  int64_t x = Round((double)-b * inverse);
+  while (a * x + b < 0) ++x;
+  while (a * (x - 1) + b >= 0) --x;
+  return x;
+}
+inline int64_t LastInside(int64_t a, int64_t b, double inverse) {
+  int64_t x = Round((double)b * inverse);
+  while (a * x + b < 0) --x;
+  while (a * (x + 1) + b >= 0) ++x;
+  return x;
 }
 
 // An attribute as a plane over the screen: value(x, y) = at + dx (x - x0) + dy (y - y0).
@@ -52,14 +76,31 @@ void FillPixel(Target& target, const Shading& sh, SpanFunction span, int x, int 
   span(sh, sp);
 }
 
-void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in) {
+// Whether the stage's alpha is the vertex colour's alpha (so an untextured triangle's vertex alphas
+// say exactly what blending will do).
+bool AlphaIsDiffuse(const Shading& sh) {
+  auto diffuse = [](DWORD arg) { return (arg & 0xF) != D3DTA_TEXTURE; };
+  return sh.alphaOp == D3DTOP_MODULATE || (sh.alphaOp == D3DTOP_SELECTARG1 && diffuse(sh.alphaArg1)) ||
+         (sh.alphaOp == D3DTOP_SELECTARG2 && diffuse(sh.alphaArg2));
+}
+
+// The pixels of an axis-aligned rectangle, in 1/256 px: left, top, right, bottom.
+struct Rectangle {
+  int64_t left, top, right, bottom;
+};
+
+// Rasterises rows rowFirst .. rowLast of the triangle (a band of the target, or all of it). With
+// `rect`, the triangle is half of that rectangle, whose two halves the fill rule would split
+// without overlap or gap: the whole rectangle is drawn from the triangle's planes.
+void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in, int rowFirst, int rowLast,
+                  const Rectangle* rect = nullptr) {
   const ScreenVertex* v[3] = {&in[0], &in[1], &in[2]};
   for (int i = 0; i < 3; ++i)
     if (!(std::fabs(v[i]->x) < kMaxCoordinate && std::fabs(v[i]->y) < kMaxCoordinate)) return;
   int64_t X[3], Y[3];
   for (int i = 0; i < 3; ++i) {
-    X[i] = (int64_t)std::llround(v[i]->x * kSubPixel);
-    Y[i] = (int64_t)std::llround(v[i]->y * kSubPixel);
+    X[i] = Round(v[i]->x * kSubPixel);
+    Y[i] = Round(v[i]->y * kSubPixel);
   }
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
   if (area == 0) return;
@@ -72,21 +113,30 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
   }
   int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
   int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-  int y0 = (int)std::max<int64_t>(0, -FloorDiv(-minY, 256));
-  int y1 = (int)std::min<int64_t>(target.height - 1, FloorDiv(maxY, 256));
+  int y0 = (int)std::max<int64_t>(rowFirst, -FloorDiv(-minY, 256));
+  int y1 = (int)std::min<int64_t>(rowLast, FloorDiv(maxY, 256));
   int xLo = (int)std::max<int64_t>(0, -FloorDiv(-minX, 256));
   int xHi = (int)std::min<int64_t>(target.width - 1, FloorDiv(maxX, 256));
+  if (rect) {  // pixel centres from the top-left edges inclusive to the bottom-right ones exclusive
+    y0 = (int)std::max<int64_t>(rowFirst, -FloorDiv(-rect->top, 256));
+    y1 = (int)std::min<int64_t>(rowLast, -FloorDiv(-rect->bottom, 256) - 1);
+    xLo = (int)std::max<int64_t>(0, -FloorDiv(-rect->left, 256));
+    xHi = (int)std::min<int64_t>(target.width - 1, -FloorDiv(-rect->right, 256) - 1);
+  }
   if (y0 > y1 || xLo > xHi) return;
 
   // Edge i runs from vertex i to i + 1; inside means E > 0, or E == 0 on a top or left edge.
   // E(X, Y) = a X + b(Y) at pixel centre (X, Y).
-  int64_t a[3], b[3];
+  int64_t a[3], b[3], step[3];
+  double inverse[3];
   for (int i = 0; i < 3; ++i) {
     int j = (i + 1) % 3;
     int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
     bool topLeft = dy < 0 || (dy == 0 && dx > 0);
     a[i] = -dy * 256;
     b[i] = dx * ((int64_t)y0 * 256 - Y[i]) + dy * X[i] - (topLeft ? 0 : 1);
+    step[i] = dx * 256;
+    inverse[i] = a[i] ? 1.0 / (double)(a[i] > 0 ? a[i] : -a[i]) : 0.0;
   }
 
   double px[3], py[3];
@@ -105,21 +155,32 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
     c[k] = PlaneOf(px, py, ChannelOf(v[0]->color, k), ChannelOf(v[1]->color, k), ChannelOf(v[2]->color, k));
     varies = varies || ChannelOf(v[0]->color, k) != ChannelOf(v[1]->color, k) ||
              ChannelOf(v[0]->color, k) != ChannelOf(v[2]->color, k);
-    gouraud = gouraud || std::lround(c[k].dx * 65536.0) != 0;
+    gouraud = gouraud || Round(c[k].dx * 65536.0) != 0;
+  }
+  // Source-alpha blending of an untextured triangle with one alpha everywhere: at 0 it changes
+  // nothing, at 255 it is a plain write.
+  if (!sh.texels && sh.blend && sh.blendOp == D3DBLENDOP_ADD && sh.srcBlend == D3DBLEND_SRCALPHA &&
+      sh.dstBlend == D3DBLEND_INVSRCALPHA && AlphaIsDiffuse(sh) && v[0]->color >> 24 == v[1]->color >> 24 &&
+      v[0]->color >> 24 == v[2]->color >> 24) {
+    if (v[0]->color >> 24 == 0) return;
+    if (v[0]->color >> 24 == 255) sh.blend = false;
   }
   SpanFunction span = SelectSpan(sh, gouraud);
   Span sp;
   sp.ds = (float)(u.dx * sh.width);
   sp.dt = (float)(w.dx * sh.height);
-  for (int k = 0; k < 4; ++k) sp.dc[k] = gouraud ? (int32_t)std::lround(c[k].dx * 65536.0) : 0;
+  for (int k = 0; k < 4; ++k) {
+    sp.dc[k] = gouraud ? (int32_t)Round(c[k].dx * 65536.0) : 0;
+    sp.c[k] = (int32_t)(c[k].at * 65536.0);
+  }
   const double offset = TexelOffset(sh);
 
   for (int y = y0; y <= y1; ++y) {
     int64_t left = xLo, right = xHi;
-    for (int i = 0; i < 3; ++i) {
-      int64_t bi = b[i] + (int64_t)(y - y0) * ((X[(i + 1) % 3] - X[i]) * 256);
-      if (a[i] > 0) left = std::max(left, -FloorDiv(bi, a[i]));  // X >= ceil(-b / a)
-      else if (a[i] < 0) right = std::min(right, FloorDiv(bi, -a[i]));
+    for (int i = 0; i < 3 && !rect; ++i) {
+      int64_t bi = b[i] + (int64_t)(y - y0) * step[i];
+      if (a[i] > 0) left = std::max(left, FirstInside(a[i], bi, inverse[i]));
+      else if (a[i] < 0) right = std::min(right, LastInside(a[i], bi, inverse[i]));
       else if (bi < 0) right = -1;
     }
     if (left > right) continue;
@@ -128,11 +189,34 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
     sp.count = (int)(right - left + 1);
     sp.s = (float)(u.Value(x, y, px[0], py[0]) * sh.width - offset);
     sp.t = (float)(w.Value(x, y, px[0], py[0]) * sh.height - offset);
-    for (int k = 0; k < 4; ++k)
-      sp.c[k] = varies ? (int32_t)std::lround(c[k].Value(x, y, px[0], py[0]) * 65536.0)
-                        : (int32_t)(c[k].at * 65536.0);
+    if (varies)
+      for (int k = 0; k < 4; ++k) sp.c[k] = (int32_t)Round(c[k].Value(x, y, px[0], py[0]) * 65536.0);
     span(sh, sp);
   }
+}
+
+bool SameVertex(const ScreenVertex& a, const ScreenVertex& b) {
+  return a.x == b.x && a.y == b.y && a.color == b.color && a.u == b.u && a.v == b.v;
+}
+
+// Whether triangles (A, B, C) and (C, D, A), as quads are written, make an axis-aligned rectangle
+// whose attributes lie in one plane (so both halves would interpolate alike).
+bool RectangleOf(const ScreenVertex* t, Rectangle* rect) {
+  const ScreenVertex &a = t[0], &b = t[1], &c = t[2], &d = t[4];
+  if (!SameVertex(t[3], c) || !SameVertex(t[5], a)) return false;
+  for (const ScreenVertex* p : {&a, &b, &c, &d})
+    if (!(std::fabs(p->x) < kMaxCoordinate && std::fabs(p->y) < kMaxCoordinate)) return false;
+  int64_t ax = Round(a.x * kSubPixel), ay = Round(a.y * kSubPixel), bx = Round(b.x * kSubPixel), by = Round(b.y * kSubPixel);
+  int64_t cx = Round(c.x * kSubPixel), cy = Round(c.y * kSubPixel), dx = Round(d.x * kSubPixel), dy = Round(d.y * kSubPixel);
+  bool across = ay == by && bx == cx && cy == dy && dx == ax;
+  bool down = ax == bx && by == cy && cx == dx && dy == ay;
+  if (!(across || down) || ax == cx || ay == cy) return false;
+  auto planar = [](double pa, double pb, double pc, double pd) { return std::fabs(pa + pc - pb - pd) <= 1e-6 * (1 + std::fabs(pd)); };
+  if (!planar(a.u, b.u, c.u, d.u) || !planar(a.v, b.v, c.v, d.v)) return false;
+  for (int k = 0; k < 4; ++k)
+    if (ChannelOf(a.color, k) + ChannelOf(c.color, k) != ChannelOf(b.color, k) + ChannelOf(d.color, k)) return false;
+  *rect = {std::min(ax, cx), std::min(ay, cy), std::max(ax, cx), std::max(ay, cy)};
+  return true;
 }
 
 void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, const ScreenVertex& q) {
@@ -164,10 +248,87 @@ void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, con
   }
 }
 
+// Worker threads for banded rasterising, started on first use. Each band draws the whole call in
+// order within its own rows, so bands never touch the same pixel and draw order holds in each.
+class BandWorkers {
+ public:
+  ~BandWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Runs job(0 .. bands - 1), band 0 on the calling thread, and returns when all are done.
+  void Run(int bands, const std::function<void(int)>& job) {
+    while ((int)threads_.size() < bands - 1) threads_.emplace_back([this, index = (int)threads_.size() + 1] { Loop(index); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      bands_ = bands;
+      pending_ = bands - 1;
+      ++generation_;
+    }
+    wake_.notify_all();
+    job(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void Loop(int index) {
+    uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(int)>* job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        if (stop_) return;
+        seen = generation_;
+        if (index >= bands_) continue;
+        job = job_;
+      }
+      (*job)(index);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::vector<std::thread> threads_;
+  const std::function<void(int)>* job_ = nullptr;
+  int bands_ = 0, pending_ = 0;
+  uint64_t generation_ = 0;
+  bool stop_ = false;
+};
+
+void RunBands(int bands, const std::function<void(int)>& job) {
+  static BandWorkers workers;
+  workers.Run(bands, job);
+}
+
 }  // namespace
 
 void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount) {
-  for (size_t i = 0; i < triangleCount; ++i) DrawTriangle(target, state, vertices + 3 * i);
+  int bands = std::min(RasterThreads(), std::max(1, target.height / 16));
+  auto band = [&](int k) {
+    int first = target.height * k / bands, last = target.height * (k + 1) / bands - 1;
+    for (size_t i = 0; i < triangleCount; ++i) {
+      Rectangle rect;
+      if (i + 1 < triangleCount && RectangleOf(vertices + 3 * i, &rect)) {
+        DrawTriangle(target, state, vertices + 3 * i, first, last, &rect);
+        ++i;
+      } else {
+        DrawTriangle(target, state, vertices + 3 * i, first, last);
+      }
+    }
+  };
+  if (bands == 1) band(0);
+  else RunBands(bands, band);
 }
 
 void DrawLines(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t lineCount) {

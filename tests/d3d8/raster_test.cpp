@@ -271,3 +271,20 @@ TEST_F(D3D8Test, ShrunkTextureReadsTheNearestMipLevel) {
   }
   tex->Release();
 }
+
+TEST_F(D3D8Test, BandedRasterisingDrawsTheSameFrame) {
+  MakeDevice(96, 80);
+  IDirect3DTexture8* tex = MakeTexture(16, 16, Coded);
+  device_->SetTexture(0, tex);
+  std::vector<TestVertex> v;
+  std::vector<WORD> i;
+  for (int k = 0; k < 12; ++k)
+    AddQuad(v, i, 3.0f * k - 5, 5.5f * k - 7, 3.0f * k + 40, 5.5f * k + 20.3f, 0x90FFFFFFu - 0x10203u * k, -0.5f, 0, 2.5f, 1.5f);
+  ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+  Frame single = BackBuffer();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  plat::d3d8test::SetRasterThreads(4);
+  ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+  EXPECT_EQ(BackBuffer().pixels, single.pixels);
+  tex->Release();
+}
