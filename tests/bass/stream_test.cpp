@@ -1,6 +1,7 @@
 // Sources: streams that loop without a gap, Ogg Vorbis files decoded as streams and as samples,
 // missing, corrupt and truncated files, lengths and positions, and tracker modules.
 #include <cmath>
+#include <cstring>
 
 #include "support.h"
 
@@ -91,6 +92,75 @@ TEST_F(StreamTest, MissingCorruptAndTruncatedFilesGiveHandleZero) {
   }
   EXPECT_EQ(BASS_StreamCreateFile(FALSE, nullptr, 0, 0, 0), 0u);
   EXPECT_NE(BASS_StreamCreateFile(FALSE, WriteBytes("whole.ogg", good).c_str(), 0, 0, 0), 0u);
+}
+
+// The Ogg page checksum (polynomial 0x04c11db7, no reflection), over the page with its checksum zeroed.
+void FixPageChecksum(std::vector<unsigned char>& file, size_t page) {
+  size_t size = 27 + file[page + 26];
+  for (int i = 0; i < file[page + 26]; ++i) size += file[page + 27 + i];
+  for (int i = 22; i < 26; ++i) file[page + i] = 0;
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= (uint32_t)file[page + i] << 24;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) file[page + 22 + i] = (unsigned char)(crc >> (8 * i));
+}
+
+std::vector<size_t> PageOffsets(const std::vector<unsigned char>& file) {
+  std::vector<size_t> pages;
+  for (size_t i = 0; i + 4 <= file.size(); ++i)
+    if (std::memcmp(&file[i], "OggS", 4) == 0) pages.push_back(i);
+  return pages;
+}
+
+// Replaced or damaged files either play with finite values in [-1, 1] or take the handle-0 path.
+TEST_F(StreamTest, UnusualAndDamagedSourcesPlayCleanlyOrFail) {
+  std::vector<float> noisy = Tone(441, 3 * kRate, kRate, 1, 0.5f);  // noise makes many pages
+  uint32_t seed = 1;
+  for (float& v : noisy) v += 0.3f * (float)((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.15f;
+  std::vector<unsigned char> good = ReadBytes(WriteOgg("base.ogg", noisy, kRate, 1));
+  std::vector<size_t> pages = PageOffsets(good);
+  ASSERT_GT(pages.size(), 6u);
+  std::vector<unsigned char> hole = good;  // a damaged page in the middle fails its checksum
+  for (size_t i = pages[4] + 40; i < pages[4] + 80; ++i) hole[i] ^= 0xFF;
+  std::vector<unsigned char> same = good;
+  FixPageChecksum(same, pages[0]);
+  ASSERT_EQ(same, good);  // the checksum is computed right, so the zero rate itself is what fails
+  std::vector<unsigned char> zeroRate = good;  // the identification header's rate field
+  for (size_t i = 12; i < 16; ++i) zeroRate[pages[0] + 28 + i] = 0;
+  FixPageChecksum(zeroRate, pages[0]);
+  std::vector<float> wild = Tone(441, 8000);
+  wild[100] = NAN, wild[200] = INFINITY, wild[300] = 5.0f, wild[400] = -7.0f;
+  plat::bass::SetPcmFile("wild", wild, kRate, 1);
+  plat::bass::SetPcmFile("long", std::vector<float>(61 * 8000, 0.1f), 8000, 1);
+  struct Case {
+    std::string path;
+    bool stream, sample;
+  } cases[] = {
+      {WriteOgg("quad.ogg", Tone(441, kRate, kRate, 4, 0.5f), kRate, 4), true, true},  // mixed down
+      {WriteBytes("hole.ogg", hole), true, true},
+      {WriteBytes("zero-rate.ogg", zeroRate), false, false},
+      {"wild", true, true},
+      {"long", true, false},  // over a minute is too long to hold in memory
+  };
+  for (const Case& k : cases) {
+    HSTREAM s = BASS_StreamCreateFile(FALSE, k.path.c_str(), 0, 0, 0);
+    HSAMPLE m = BASS_SampleLoad(FALSE, k.path.c_str(), 0, 0, 1, 0);
+    EXPECT_EQ(s != 0, k.stream) << k.path;
+    EXPECT_EQ(m != 0, k.sample) << k.path;
+    BASS_ChannelPlay(s, FALSE);
+    BASS_ChannelPlay(BASS_SampleGetChannel(m, FALSE), FALSE);
+    std::vector<float> out = plat::bass::Render(3 * kRate + 4096);
+    for (float v : out) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.0f) << k.path;
+    float fft[256];
+    if (s) {
+      ASSERT_NE(BASS_ChannelGetData(s, fft, BASS_DATA_FFT512), 0xFFFFFFFFu);
+      for (float v : fft) ASSERT_TRUE(std::isfinite(v)) << k.path;
+    }
+    BASS_StreamFree(s);
+    BASS_SampleFree(m);
+  }
 }
 
 TEST_F(StreamTest, PositionsLengthsAndSeeking) {
