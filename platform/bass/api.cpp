@@ -155,13 +155,13 @@ const char* BASS_GetDeviceDescription(DWORD device) {
 
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid) {
   BOOL ok = FALSE;
-  bool free;
+  bool allowed;
   {
     std::lock_guard<std::mutex> lock(S().lock);
-    free = !S().initialized && device >= -1 && freq >= 8000 && freq <= kMaxSourceRate;
-    if (free) S().outRate = freq;
+    allowed = !S().initialized && device >= -1 && freq >= 8000 && freq <= kMaxSourceRate;
+    if (allowed) S().outRate = freq;
   }
-  if (free) ok = OpenOutput(device) ? TRUE : FALSE;
+  if (allowed) ok = OpenOutput(device) ? TRUE : FALSE;
   Journal("BASS_Init(%d, %u, 0x%x, %p, %p) = %d", device, freq, flags, (void*)win, clsid, ok);
   return ok;
 }
@@ -368,7 +368,6 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew) {
         }
       if (!c && s->slots.size() < s->max) {
         auto slot = std::make_unique<Channel>();
-        slot->kind = Kind::kSample;
         slot->sample = s;
         slot->handle = NewHandle(EntryType::kChannel, slot.get());
         if (slot->handle) {

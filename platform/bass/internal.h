@@ -84,7 +84,6 @@ struct Ring {
   std::atomic<QWORD> tail{0};
 };
 
-enum class Kind { kSample, kStream, kMusic };
 enum class PlayState { kStopped, kPlaying, kPaused };
 
 struct Slide {
@@ -96,10 +95,9 @@ struct Slide {
 struct Sample;
 struct Stream;
 
-// One playback: a sample channel, or the channel of a stream or module.
+// One playback: a sample channel (sample set), or the channel of a stream or module (stream set).
 struct Channel {
   DWORD handle = 0;
-  Kind kind = Kind::kSample;
   int freq = 0, volume = 100, pan = 0;  // stored exactly as set
   DWORD flags = 0;
   PlayState state = PlayState::kStopped;
@@ -172,7 +170,6 @@ struct State {
 
   // Output.
   bool initialized = false;
-  int device = 0;  // 0 silent, otherwise SDL
   DWORD outRate = 44100;
   bool paused = false;
   uint32_t sdlDevice = 0;

@@ -90,7 +90,6 @@ bool OpenOutput(int device) {
     std::lock_guard<std::mutex> lock(st.lock);
     if (device != 0 && st.failDefault) return false;
     st.paused = false;
-    st.device = device;
     driven = device == 0 && st.useDrivenClock;
     st.driven = driven;
     st.lastMix = Clock::now();

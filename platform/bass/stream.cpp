@@ -23,7 +23,6 @@ std::shared_ptr<Stream> MakeStream(std::unique_ptr<Decoder> decoder, ModuleDecod
   s->module = module;
   s->loop = (flags & BASS_SAMPLE_LOOP) != 0;
   Channel& c = s->channel;
-  c.kind = module ? Kind::kMusic : Kind::kStream;
   c.stream = s.get();
   ResetChannel(c, (int)decoder->rate, flags | (chans == 1 ? BASS_SAMPLE_MONO : 0));
   s->decoder = std::move(decoder);
