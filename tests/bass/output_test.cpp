@@ -93,7 +93,10 @@ TEST_F(OutputTest, JournalRecordsCallsWithTheirArguments) {
 // The silent device follows the wall clock: streams move, samples end and free their slot, spectra
 // change between reads 33 ms apart, and a paused output holds still.
 TEST_F(OutputTest, SilentDeviceAdvancesOnTheWallClockAndPauses) {
-  plat::bass::SetPcmFile("noise", Tone(441, 4 * kRate), kRate, 1);
+  std::vector<float> noise(4 * kRate);  // never repeats, so any move of the window shows
+  uint32_t seed = 1;
+  for (float& v : noise) v = (float)((seed = seed * 1664525u + 1013904223u) >> 8) / 8388608.0f - 1.0f;
+  plat::bass::SetPcmFile("noise", noise, kRate, 1);
   plat::bass::SetPcmFile("blip", Tone(441, 441), kRate, 1);
   ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
   HSTREAM s = BASS_StreamCreateFile(FALSE, "noise", 0, 0, 0);
