@@ -122,7 +122,9 @@ constexpr int kRowCapacity = kMaxTextureSize + 32;
 template <bool kGouraud, bool kBlend>
 bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
   if (sp.dt != 0.0f || !(sp.ds >= -1.0f && sp.ds <= 1.0f) || sp.count > kMaxTextureSize) return false;
-  alignas(32) uint32_t row[kRowCapacity];
+  // Per thread (bands run in parallel), and off the stack: a frame this size would be probed page by
+  // page on every call.
+  alignas(32) static thread_local uint32_t row[kRowCapacity];
   int first = FixedScalar(sp.s) >> 8, last = FixedScalar(sp.s + sp.ds * (float)(sp.count - 1)) >> 8;
   if (first > last) std::swap(first, last);
   int texels = last - first + 2;  // each pixel also reads the texel to the right

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
@@ -250,6 +251,8 @@ void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, con
 
 // Worker threads for banded rasterising, started on first use. Each band draws the whole call in
 // order within its own rows, so bands never touch the same pixel and draw order holds in each.
+// There are more bands than threads and each thread takes the next band free, so a thread the
+// system runs slowly holds up no more than a band.
 class BandWorkers {
  public:
   ~BandWorkers() {
@@ -261,39 +264,50 @@ class BandWorkers {
     for (std::thread& t : threads_) t.join();
   }
 
-  // Runs job(0 .. bands - 1), band 0 on the calling thread, and returns when all are done.
-  void Run(int bands, const std::function<void(int)>& job) {
-    while ((int)threads_.size() < bands - 1) threads_.emplace_back([this, index = (int)threads_.size() + 1] { Loop(index); });
+  // Runs job(0 .. bands - 1) on `threads` threads, the calling one included, and returns when all
+  // bands are done.
+  void Run(int threads, int bands, const std::function<void(int)>& job) {
+    while ((int)threads_.size() < threads - 1) threads_.emplace_back([this] { Loop(); });
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = &job;
       bands_ = bands;
-      pending_ = bands - 1;
+      next_ = 0;
+      helpers_ = threads - 1;
+      busy_ = 0;
       ++generation_;
     }
     wake_.notify_all();
-    job(0);
+    Work(job, bands);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    done_.wait(lock, [this] { return helpers_ == 0 && busy_ == 0; });
     job_ = nullptr;
   }
 
  private:
-  void Loop(int index) {
+  void Work(const std::function<void(int)>& job, int bands) {
+    for (int k = next_++; k < bands; k = next_++) job(k);
+  }
+
+  void Loop() {
     uint64_t seen = 0;
     for (;;) {
       const std::function<void(int)>* job;
+      int bands;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
         if (stop_) return;
         seen = generation_;
-        if (index >= bands_) continue;
+        if (helpers_ == 0) continue;  // this call needs fewer threads than there are
+        --helpers_;
+        ++busy_;
         job = job_;
+        bands = bands_;
       }
-      (*job)(index);
+      Work(*job, bands);
       std::lock_guard<std::mutex> lock(mutex_);
-      if (--pending_ == 0) done_.notify_one();
+      if (--busy_ == 0 && helpers_ == 0) done_.notify_one();
     }
   }
 
@@ -301,20 +315,22 @@ class BandWorkers {
   std::condition_variable wake_, done_;
   std::vector<std::thread> threads_;
   const std::function<void(int)>* job_ = nullptr;
-  int bands_ = 0, pending_ = 0;
+  std::atomic<int> next_{0};
+  int bands_ = 0, helpers_ = 0, busy_ = 0;
   uint64_t generation_ = 0;
   bool stop_ = false;
 };
 
-void RunBands(int bands, const std::function<void(int)>& job) {
+void RunBands(int threads, int bands, const std::function<void(int)>& job) {
   static BandWorkers workers;
-  workers.Run(bands, job);
+  workers.Run(threads, bands, job);
 }
 
 }  // namespace
 
 void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount) {
-  int bands = std::min(RasterThreads(), std::max(1, target.height / 16));
+  int threads = RasterThreads();
+  int bands = threads == 1 ? 1 : std::max(1, std::min(threads * 4, target.height / 16));
   auto band = [&](int k) {
     int first = target.height * k / bands, last = target.height * (k + 1) / bands - 1;
     for (size_t i = 0; i < triangleCount; ++i) {
@@ -328,7 +344,7 @@ void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* v
     }
   };
   if (bands == 1) band(0);
-  else RunBands(bands, band);
+  else RunBands(threads, bands, band);
 }
 
 void DrawLines(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t lineCount) {
