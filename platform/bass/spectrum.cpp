@@ -44,10 +44,13 @@ bool Spectrum(DWORD handle, DWORD length, float* out, DWORD* bytes) {
     Channel* c = LookupChannel(handle);
     if (!c) return false;
     QWORD end = HeardEnd(st, *c);
-    // Frames before the start of the playback are silence.
+    // Frames before the start of the playback are silence, and so are any the history no longer holds
+    // (only when a device hands out buffers far larger than asked for).
+    QWORD oldest = c->histWrite > kHistory ? c->histWrite - kHistory : 0;
     for (int j = 0; j < n; ++j) {
       QWORD back = (QWORD)(n - j);
-      in[j] = back <= end ? c->history[(end - back) & (kHistory - 1)] : 0.0f;
+      bool held = back <= end && end - back >= oldest;
+      in[j] = held ? c->history[(end - back) & (kHistory - 1)] : 0.0f;
     }
     *bytes = (DWORD)n * SourceChans(*c) * 2;
     if (!st.fft[which]) st.fft[which].reset(kiss_fftr_alloc(n, 0, nullptr, nullptr));
