@@ -32,17 +32,15 @@ inline __m256i Fixed8(__m256 v) {
   return _mm256_cvtps_epi32(v);
 }
 
-// a (256 - f) + b f, rounded, on 16-bit channels: exact when f is 0 or a equals b.
-inline __m256i Lerp(__m256i a, __m256i b, __m256i f) {
-  __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-  __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f));
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), 8);
+// a (256 - f) + b f over 256, rounded, on 16-bit channels, with f given as f << 7 (f below 256):
+// written as a + (b - a) f / 256 so one rounding multiply does it. Exact when f is 0 or a equals b.
+inline __m256i Lerp(__m256i a, __m256i b, __m256i f7) {
+  return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), f7));
 }
 
-// (t + t / 256) / 256 of t = x + 128: the exact rounding of x / 255 for x up to 255 * 255.
+// x / 255 rounded, for x up to 255 * 255: (t * 257) >> 16 of t = x + 128.
 inline __m256i Div255(__m256i x) {
-  __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 inline __m256i Mul255(__m256i a, __m256i b) { return Div255(_mm256_mullo_epi16(a, b)); }
@@ -132,7 +130,7 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
   const int t8 = FixedScalar(sp.t);
   const int* rowA = reinterpret_cast<const int*>(sh.texels) + (size_t)AddressScalar(t8 >> 8, sh.height, sh.addressV) * sh.width;
   const int* rowB = reinterpret_cast<const int*>(sh.texels) + (size_t)AddressScalar((t8 >> 8) + 1, sh.height, sh.addressV) * sh.width;
-  const __m256i fy = _mm256_set1_epi16((short)(t8 & 255));
+  const __m256i fy = _mm256_set1_epi16((short)((t8 & 255) << 7));
   const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (int k = 0; k < texels; k += 8) {
     __m256i index = Address(_mm256_add_epi32(_mm256_set1_epi32(first + k), laneIndex), sh.width, sh.addressU);
@@ -159,6 +157,8 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
   _mm256_store_si256(reinterpret_cast<__m256i*>(row + ((texels + 7) & ~7) + 8), _mm256_setzero_si256());
 
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  // Opaque white leaves texels as they are: the modulation can go.
+  const bool white = !kGouraud && _mm256_movemask_epi8(_mm256_cmpeq_epi16(flat, _mm256_set1_epi16(255))) == -1;
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
     __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
@@ -166,17 +166,20 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
     __m256i s8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.s), _mm256_mul_ps(at, _mm256_set1_ps(sp.ds))));
     __m256i x0 = _mm256_sub_epi32(_mm256_srai_epi32(s8, 8), _mm256_set1_epi32(first));
     // The window starts at the group's leftmost texel: its first pixel, or its last when s falls.
-    int base = sp.ds >= 0 ? (FixedScalar(sp.s + sp.ds * (float)i) >> 8) - first
+    int base = sp.ds >= 0 ? _mm256_cvtsi256_si32(x0)
                           : (FixedScalar(sp.s + sp.ds * (float)(i + (left < 8 ? left - 1 : 7))) >> 8) - first;
     __m256i select = _mm256_sub_epi32(x0, _mm256_set1_epi32(base));
     __m256i l = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)), select);
     __m256i r = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 1)), select);
-    __m256i fx = _mm256_and_si256(s8, _mm256_set1_epi32(255));
+    __m256i fx = _mm256_slli_epi32(_mm256_and_si256(s8, _mm256_set1_epi32(255)), 7);
     __m256i texLo = Lerp(Low(l), Low(r), SpreadLow(fx)), texHi = Lerp(High(l), High(r), SpreadHigh(fx));
     __m256i diffLo = flat, diffHi = flat;
     if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
-    __m256i srcLo = Mul255(texLo, diffLo), srcHi = Mul255(texHi, diffHi);
-    Write<kBlend>(sp.dst + i, left, mask, srcLo, srcHi);
+    if (!white) {
+      texLo = Mul255(texLo, diffLo);
+      texHi = Mul255(texHi, diffHi);
+    }
+    Write<kBlend>(sp.dst + i, left, mask, texLo, texHi);
   }
   return true;
 }
@@ -224,7 +227,7 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
         __m256i t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(yb, xa), 4);
         __m256i t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(yb, xb), 4);
         const __m256i byte = _mm256_set1_epi32(255);
-        __m256i fx = _mm256_and_si256(s8, byte), fy = _mm256_and_si256(t8, byte);
+        __m256i fx = _mm256_slli_epi32(_mm256_and_si256(s8, byte), 7), fy = _mm256_slli_epi32(_mm256_and_si256(t8, byte), 7);
         __m256i fxLo = SpreadLow(fx), fxHi = SpreadHigh(fx), fyLo = SpreadLow(fy), fyHi = SpreadHigh(fy);
         texLo = Lerp(Lerp(Low(t00), Low(t01), fxLo), Lerp(Low(t10), Low(t11), fxLo), fyLo);
         texHi = Lerp(Lerp(High(t00), High(t01), fxHi), Lerp(High(t10), High(t11), fxHi), fyHi);
