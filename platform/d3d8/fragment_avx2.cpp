@@ -103,6 +103,17 @@ inline void Write(uint32_t* target, int left, __m256i mask, __m256i srcLo, __m25
   else _mm256_maskstore_epi32(dst, mask, out);
 }
 
+// Texels index and index + 1 of eight pixels, fetched as four 64-bit pairs twice and split into
+// the left and right texels in pixel order.
+inline void PairGather(const int* texels, __m256i index, __m256i* left, __m256i* right) {
+  const long long* base = reinterpret_cast<const long long*>(texels);
+  __m256i g0 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(index), 4);
+  __m256i g1 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(index, 1), 4);
+  __m256 f0 = _mm256_castsi256_ps(g0), f1 = _mm256_castsi256_ps(g1);
+  *left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(f0, f1, 0x88)), 0xD8);
+  *right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(f0, f1, 0xDD)), 0xD8);
+}
+
 inline int Log2(int n) { return __builtin_ctz((unsigned)n); }
 
 inline int FixedScalar(float v) {
@@ -222,10 +233,17 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
         const __m256i one = _mm256_set1_epi32(1);
         __m256i xb = Address(_mm256_add_epi32(x0, one), sh.width, sh.addressU);
         __m256i yb = _mm256_slli_epi32(Address(_mm256_add_epi32(y0, one), sh.height, sh.addressV), shiftW);
-        __m256i t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xa), 4);
-        __m256i t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xb), 4);
-        __m256i t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(yb, xa), 4);
-        __m256i t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(yb, xb), 4);
+        __m256i t00, t01, t10, t11;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, one))) == -1) {
+          // No pixel at a seam: each row's two texels sit side by side, one 64-bit fetch a pair.
+          PairGather(texels, _mm256_add_epi32(ya, xa), &t00, &t01);
+          PairGather(texels, _mm256_add_epi32(yb, xa), &t10, &t11);
+        } else {
+          t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xa), 4);
+          t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xb), 4);
+          t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(yb, xa), 4);
+          t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(yb, xb), 4);
+        }
         const __m256i byte = _mm256_set1_epi32(255);
         __m256i fx = _mm256_slli_epi32(_mm256_and_si256(s8, byte), 7), fy = _mm256_slli_epi32(_mm256_and_si256(t8, byte), 7);
         __m256i fxLo = SpreadLow(fx), fxHi = SpreadHigh(fx), fyLo = SpreadLow(fy), fyHi = SpreadHigh(fy);

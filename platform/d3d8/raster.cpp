@@ -50,11 +50,11 @@ struct Plane {
   double Value(double x, double y, double x0, double y0) const { return at + dx * (x - x0) + dy * (y - y0); }
 };
 
-Plane PlaneOf(const double* x, const double* y, double a0, double a1, double a2) {
+// The plane through three vertices' values of an attribute; invDet is 1 / twice the signed area.
+Plane PlaneOf(const double* x, const double* y, double invDet, double a0, double a1, double a2) {
   double x10 = x[1] - x[0], y10 = y[1] - y[0], x20 = x[2] - x[0], y20 = y[2] - y[0];
-  double det = x10 * y20 - x20 * y10;
   double d1 = a1 - a0, d2 = a2 - a0;
-  return {a0, (d1 * y20 - d2 * y10) / det, (d2 * x10 - d1 * x20) / det};
+  return {a0, (d1 * y20 - d2 * y10) * invDet, (d2 * x10 - d1 * x20) * invDet};
 }
 
 double ChannelOf(uint32_t argb, int k) { return (double)((argb >> (8 * k)) & 0xFF); }
@@ -145,15 +145,16 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
     px[i] = (double)X[i] / kSubPixel;
     py[i] = (double)Y[i] / kSubPixel;
   }
-  Plane u = PlaneOf(px, py, v[0]->u, v[1]->u, v[2]->u);
-  Plane w = PlaneOf(px, py, v[0]->v, v[1]->v, v[2]->v);
+  const double invDet = 1.0 / ((px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]));
+  Plane u = PlaneOf(px, py, invDet, v[0]->u, v[1]->u, v[2]->u);
+  Plane w = PlaneOf(px, py, invDet, v[0]->v, v[1]->v, v[2]->v);
   double w0 = state.texture ? state.texture->LevelAt(0).width : 1, h0 = state.texture ? state.texture->LevelAt(0).height : 1;
   Shading sh = PrepareShading(state, (float)(u.dx * w0), (float)(w.dx * h0), (float)(u.dy * w0), (float)(w.dy * h0));
   // Colour planes; a span needs per-pixel colour only when the colour changes along x.
   Plane c[4];
   bool varies = false, gouraud = false;
   for (int k = 0; k < 4; ++k) {
-    c[k] = PlaneOf(px, py, ChannelOf(v[0]->color, k), ChannelOf(v[1]->color, k), ChannelOf(v[2]->color, k));
+    c[k] = PlaneOf(px, py, invDet, ChannelOf(v[0]->color, k), ChannelOf(v[1]->color, k), ChannelOf(v[2]->color, k));
     varies = varies || ChannelOf(v[0]->color, k) != ChannelOf(v[1]->color, k) ||
              ChannelOf(v[0]->color, k) != ChannelOf(v[2]->color, k);
     gouraud = gouraud || Round(c[k].dx * 65536.0) != 0;

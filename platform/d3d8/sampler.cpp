@@ -23,13 +23,12 @@ Shading PrepareShading(const DrawState& state, float dsdx, float dtdx, float dsd
   sh.addressV = state.addressV;
   if (!state.texture) return sh;
   // Level of detail: log2 of the longer footprint axis, in level-0 texels per pixel.
-  double rx = std::sqrt((double)dsdx * dsdx + (double)dtdx * dtdx);
-  double ry = std::sqrt((double)dsdy * dsdy + (double)dtdy * dtdy);
-  double rho = std::max(rx, ry);
-  bool minifying = rho > 1.0;
+  double rx2 = (double)dsdx * dsdx + (double)dtdx * dtdx, ry2 = (double)dsdy * dsdy + (double)dtdy * dtdy;
+  double rho2 = std::max(rx2, ry2);
+  bool minifying = rho2 > 1.0;
   int level = 0;
   if (minifying && state.mipFilter != D3DTEXF_NONE) {
-    double lambda = std::log2(rho);
+    double lambda = 0.5 * std::log2(rho2);
     level = std::min((int)std::floor(lambda + 0.5), state.texture->LevelCount() - 1);
   }
   const Level& l = state.texture->LevelAt(level);
