@@ -309,8 +309,9 @@ class Device final : public IDirect3DDevice8 {
     return level_ == Level::kOperational;
   }
 
-  // Full screen loses the device when its window is minimised or loses focus; a windowed device
-  // when the desktop's mode changes. Once the cause is over the device waits for a Reset.
+  // Full screen loses the device when its window is minimised (which SDL does to a full-screen
+  // window that loses focus); a windowed device when the desktop's mode changes. Once the cause is
+  // over the device waits for a Reset.
   void UpdateLevel() {
     if (gForcedLost) {
       level_ = Level::kLost;
@@ -318,10 +319,7 @@ class Device final : public IDirect3DDevice8 {
     }
     bool causeNow = false;
     SDL_Window* window = SdlWindowOf(window_);
-    if (!params_.Windowed && window) {
-      Uint32 flags = SDL_GetWindowFlags(window);
-      causeNow = (flags & SDL_WINDOW_MINIMIZED) || !(flags & SDL_WINDOW_INPUT_FOCUS);
-    }
+    if (!params_.Windowed && window) causeNow = (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
     if (causeNow) {
       level_ = Level::kLost;
       return;

@@ -10,6 +10,7 @@ namespace plat::d3d8impl {
 
 struct Presenter {
   SDL_Window* window = nullptr;
+  Uint32 windowId = 0;
   SDL_Renderer* renderer = nullptr;
   bool ownsRenderer = false;
   SDL_Texture* texture = nullptr;
@@ -18,16 +19,22 @@ struct Presenter {
 
 namespace {
 
+// The window may have gone first (taking its renderer and textures with it): only what still
+// exists is destroyed.
 void ReleaseRenderer(Presenter* p) {
-  if (p->texture) SDL_DestroyTexture(p->texture);
-  if (p->renderer && p->ownsRenderer) SDL_DestroyRenderer(p->renderer);
+  SDL_Window* window = p->windowId ? SDL_GetWindowFromID(p->windowId) : nullptr;
+  if (window == p->window && window && SDL_GetRenderer(window) == p->renderer) {
+    if (p->texture) SDL_DestroyTexture(p->texture);
+    if (p->ownsRenderer) SDL_DestroyRenderer(p->renderer);
+  }
   *p = Presenter();
 }
 
 bool Prepare(Presenter* p, SDL_Window* window, int width, int height) {
-  if (p->window != window) {
+  if (p->window != window || SDL_GetWindowFromID(p->windowId) != window) {
     ReleaseRenderer(p);
     p->window = window;
+    p->windowId = SDL_GetWindowID(window);
     p->renderer = SDL_GetRenderer(window);
     if (!p->renderer) {
       Uint32 flags = IsHeadless() ? 0 : SDL_RENDERER_PRESENTVSYNC;
