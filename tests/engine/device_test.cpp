@@ -66,13 +66,14 @@ TEST_F(DeviceTest, SettingsStoreKnownIdsAndIgnoreUnknownOnes) {
     d->SetInt(static_cast<vq::eDeviceInt>(id), 5);
     EXPECT_EQ(d->GetInt(static_cast<vq::eDeviceInt>(id)), 0) << id;
   }
-  for (int id : {-1, 3, 99}) {
+  for (int id : {-1, 2, 3, 99}) {
     d->SetBool(static_cast<vq::eDeviceBool>(id), true);
     EXPECT_FALSE(d->GetBool(static_cast<vq::eDeviceBool>(id))) << id;
-    d->SetString(static_cast<vq::eDeviceString>(id), "x");
-    EXPECT_STREQ(d->GetString(static_cast<vq::eDeviceString>(id)), "unknown");
     d->SetWString(static_cast<vq::eDeviceWString>(id), L"x");
-    EXPECT_STREQ(d->GetWString(static_cast<vq::eDeviceWString>(id)), L"unknown");
+    EXPECT_STREQ(d->GetWString(static_cast<vq::eDeviceWString>(id)), L"unknown") << id;
+    if (id == 2) continue;  // the log file name
+    d->SetString(static_cast<vq::eDeviceString>(id), "x");
+    EXPECT_STREQ(d->GetString(static_cast<vq::eDeviceString>(id)), "unknown") << id;
   }
   // Nothing known changed.
   EXPECT_EQ(d->GetInt(vq::DI_WIDTH), 100);
@@ -245,8 +246,26 @@ TEST_F(DeviceTest, MouseInWindowFollowsTheCursorAndTheCapture) {
   d->inputState.captured = true;  // a held button keeps the mouse in the window
   d->UpdateMouseInWindow();
   EXPECT_TRUE(d->GetInput()->mouseInWindow);
-  // Inside the client area it counts only when the window system puts our window under the cursor.
+  d->inputState.captured = false;
+  // Inside the client area it counts only when the window system puts our window under the cursor:
+  // headless, the topmost window there; another window covering the point takes it away.
+  if (plat::IsHeadless()) {
+    EXPECT_TRUE(inside);
+  }
   EXPECT_EQ(inside, WindowFromPoint(POINT{origin.x + 10, origin.y + 10}) == d->window);
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = TestInstance();
+  wc.lpszClassName = "COVER";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  const HWND cover = CreateWindowExA(0, "COVER", "", WS_POPUP | WS_VISIBLE, origin.x, origin.y, 100, 100, nullptr,
+                                     nullptr, TestInstance(), nullptr);
+  ASSERT_NE(cover, nullptr);
+  plat::SetCursorScreenPos(origin.x + 10, origin.y + 10);
+  d->UpdateMouseInWindow();
+  EXPECT_FALSE(d->GetInput()->mouseInWindow);
+  ::DestroyWindow(cover);
+  UnregisterClassA("COVER", TestInstance());
 }
 
 TEST_F(DeviceTest, InitInputAndWarpCursor) {

@@ -81,7 +81,9 @@ TEST_F(TimerTest, SourceIsChosenOnceAtConstruction) {
   cTimer t;
   ASSERT_NE(dynamic_cast<cQPCTiming*>(t.source), nullptr);
   plat::SetCounterFrequencyFails(true);  // later failures do not switch sources
+  plat::SetFakeCounter(5000000);
   t.Update();
   EXPECT_NE(dynamic_cast<cQPCTiming*>(t.source), nullptr);
+  ExpectFrame(t, 0, 0, 0.0);  // without a rate the difference cannot be measured: no frame time
   EXPECT_FALSE(HasPerformanceCounter());
 }

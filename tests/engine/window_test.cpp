@@ -199,12 +199,16 @@ TEST_F(WindowTest, WheelNotches) {
     EXPECT_EQ(l.events[0].x, 30.0f);  // screen coordinates brought into the client area
     EXPECT_EQ(l.events[0].y, 40.0f);
   }
-  // A wheel notch injected as the window system reports it.
+  // A wheel notch injected as the window system reports it, at the cursor, brought into the client area.
+  plat::InjectMouseMove(70, 80);
+  Pump();
   l.events.clear();
   plat::InjectMouseWheel(1.0f);
   Pump();
   ASSERT_EQ(l.events.size(), 1u);
   EXPECT_EQ(l.events[0].wheel, 1);
+  EXPECT_EQ(l.events[0].x, 70.0f);
+  EXPECT_EQ(l.events[0].y, 80.0f);
 }
 
 TEST_F(WindowTest, DoubleClickSequence) {
@@ -231,12 +235,18 @@ TEST_F(WindowTest, DoubleClickSequence) {
   // Right and middle buttons carry their own codes.
   l.events.clear();
   Deliver(WM_RBUTTONDOWN, 0, MAKELPARAM(1, 2));
+  d->ClearKeyFlags();
   Deliver(WM_MBUTTONDBLCLK, 0, MAKELPARAM(1, 2));
+  // A double click marks the button and captures the mouse like a press.
+  EXPECT_EQ(d->GetInput()->keyFlags[VK_MBUTTON], vq::KEY_WENT_DOWN);
+  EXPECT_TRUE(d->GetInput()->captured);
   Deliver(WM_MBUTTONUP, 0, MAKELPARAM(1, 2));
+  EXPECT_FALSE(d->GetInput()->captured);
   ASSERT_EQ(l.events.size(), 3u);
   EXPECT_EQ(l.events[0].code, VK_RBUTTON);
   EXPECT_EQ(l.events[1].code, VK_MBUTTON);
   EXPECT_EQ(l.events[1].modifiers & vq::MOD_REPEAT, static_cast<unsigned>(vq::MOD_REPEAT));
+  EXPECT_EQ(l.events[1].lastDownCode, VK_MBUTTON);
   EXPECT_EQ(l.events[2].type, vq::EVENT_BUTTON_UP);
 }
 
