@@ -1,10 +1,14 @@
 // Value types: vectors, colours and the two float-to-integer conversions every colour, volume and
 // score goes through. The conversions are exact bit tricks on single-precision floats, so nothing
 // here may be contracted or reassociated.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "vq/vq.h"
+
+// Every float operation here must round to single precision at once, never through wider registers.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in float");
 
 namespace vq {
 
