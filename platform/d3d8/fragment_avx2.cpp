@@ -46,7 +46,9 @@ inline __m256i Div255(__m256i x) {
 inline __m256i Mul255(__m256i a, __m256i b) { return Div255(_mm256_mullo_epi16(a, b)); }
 
 inline __m256i BlendAlpha(__m256i src, __m256i dst) {
-  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, 0xFF), 0xFF);
+  const __m256i alphaWords = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                                              6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  __m256i a = _mm256_shuffle_epi8(src, alphaWords);
   __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
   return Div255(_mm256_add_epi16(_mm256_mullo_epi16(src, a), _mm256_mullo_epi16(dst, ia)));
 }
@@ -128,6 +130,35 @@ constexpr int kRowCapacity = kMaxTextureSize + 32;
 // pixel: the two texture rows are filtered vertically once into `row` (folded by the addressing
 // mode), so each group of eight pixels reads its texel pairs with two loads and two permutes.
 // Returns false when the span does not qualify.
+// Spans that map texels one to one onto pixels (sprites and glyphs at whole coordinates: s steps
+// by exactly one texel, t is fixed, both on texel centres, and no addressing is needed): the
+// filter would return the texels themselves, so they are read straight from the row.
+template <bool kGouraud, bool kBlend>
+bool CopySpan(const Shading& sh, const Span& sp, __m256i flat) {
+  if (sp.ds != 1.0f || sp.dt != 0.0f) return false;
+  int s8 = FixedScalar(sp.s), t8 = FixedScalar(sp.t);
+  int x = s8 >> 8, y = t8 >> 8;
+  if ((s8 & 255) || (t8 & 255) || x < 0 || y < 0 || y >= sh.height || x + sp.count > sh.width) return false;
+  const uint32_t* texels = sh.texels + (size_t)y * sh.width + x;
+  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const bool white = !kGouraud && _mm256_movemask_epi8(_mm256_cmpeq_epi16(flat, _mm256_set1_epi16(255))) == -1;
+  for (int i = 0; i < sp.count; i += 8) {
+    int left = sp.count - i;
+    __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
+    const int* from = reinterpret_cast<const int*>(texels + i);
+    __m256i t = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)) : _mm256_maskload_epi32(from, mask);
+    __m256i lo = Low(t), hi = High(t);
+    __m256i diffLo = flat, diffHi = flat;
+    if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
+    if (!white) {
+      lo = Mul255(lo, diffLo);
+      hi = Mul255(hi, diffHi);
+    }
+    Write<kBlend>(sp.dst + i, left, mask, lo, hi);
+  }
+  return true;
+}
+
 template <bool kGouraud, bool kBlend>
 bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
   if (sp.dt != 0.0f || !(sp.ds >= -1.0f && sp.ds <= 1.0f) || sp.count > kMaxTextureSize) return false;
@@ -210,7 +241,7 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
     }
     flat = Low(_mm256_set1_epi32((int)c));
   }
-  if (kTex == kBilinear && RowSpan<kGouraud, kBlend>(sh, sp, flat)) return;
+  if (kTex == kBilinear && (CopySpan<kGouraud, kBlend>(sh, sp, flat) || RowSpan<kGouraud, kBlend>(sh, sp, flat))) return;
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
     __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);

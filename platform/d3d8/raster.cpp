@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -265,24 +266,25 @@ class BandWorkers {
     for (std::thread& t : threads_) t.join();
   }
 
-  // Runs job(0 .. bands - 1) on `threads` threads, the calling one included, and returns when all
-  // bands are done.
+  // Runs job(0 .. bands - 1) on up to `threads` threads, the calling one included, and returns when
+  // all bands are done. Helpers that wake late find no band left and take no part.
   void Run(int threads, int bands, const std::function<void(int)>& job) {
     while ((int)threads_.size() < threads - 1) threads_.emplace_back([this] { Loop(); });
+    bool sleeping;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = &job;
       bands_ = bands;
       next_ = 0;
-      helpers_ = threads - 1;
-      busy_ = 0;
       ++generation_;
+      sleeping = sleepers_ > 0;
     }
-    wake_.notify_all();
+    if (sleeping) wake_.notify_all();
     Work(job, bands);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return helpers_ == 0 && busy_ == 0; });
+    done_.wait(lock, [this] { return active_ == 0; });
     job_ = nullptr;
+    bands_ = 0;
   }
 
  private:
@@ -295,20 +297,28 @@ class BandWorkers {
     for (;;) {
       const std::function<void(int)>* job;
       int bands;
+      // Draw calls come in quick succession within a frame: look out for the next one for a couple
+      // of milliseconds before sleeping, since waking a sleeping thread costs more than a band.
+      auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+      for (int spin = 1; generation_.load(std::memory_order_acquire) == seen; ++spin) {
+        _mm_pause();
+        if (spin % 256 == 0 && std::chrono::steady_clock::now() > until) break;
+      }
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        ++sleepers_;
         wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        --sleepers_;
         if (stop_) return;
         seen = generation_;
-        if (helpers_ == 0) continue;  // this call needs fewer threads than there are
-        --helpers_;
-        ++busy_;
+        if (!job_ || next_ >= bands_) continue;
+        ++active_;
         job = job_;
         bands = bands_;
       }
       Work(*job, bands);
       std::lock_guard<std::mutex> lock(mutex_);
-      if (--busy_ == 0 && helpers_ == 0) done_.notify_one();
+      if (--active_ == 0) done_.notify_one();
     }
   }
 
@@ -317,8 +327,8 @@ class BandWorkers {
   std::vector<std::thread> threads_;
   const std::function<void(int)>* job_ = nullptr;
   std::atomic<int> next_{0};
-  int bands_ = 0, helpers_ = 0, busy_ = 0;
-  uint64_t generation_ = 0;
+  int bands_ = 0, active_ = 0, sleepers_ = 0;
+  std::atomic<uint64_t> generation_{0};
   bool stop_ = false;
 };
 
