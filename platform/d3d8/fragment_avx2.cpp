@@ -108,12 +108,16 @@ inline void Write(uint32_t* target, int left, __m256i mask, __m256i srcLo, __m25
 // Texels index and index + 1 of eight pixels, fetched as four 64-bit pairs twice and split into
 // the left and right texels in pixel order.
 inline void PairGather(const int* texels, __m256i index, __m256i* left, __m256i* right) {
-  const long long* base = reinterpret_cast<const long long*>(texels);
-  __m256i g0 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(index), 4);
-  __m256i g1 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(index, 1), 4);
-  __m256 f0 = _mm256_castsi256_ps(g0), f1 = _mm256_castsi256_ps(g1);
-  *left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(f0, f1, 0x88)), 0xD8);
-  *right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(f0, f1, 0xDD)), 0xD8);
+  alignas(32) int at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+  auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + at[k])); };
+  // Pairs of pixels k and k + 1 side by side: (l_k, r_k, l_k+1, r_k+1).
+  __m128i p01 = _mm_unpacklo_epi64(pair(0), pair(1)), p23 = _mm_unpacklo_epi64(pair(2), pair(3));
+  __m128i p45 = _mm_unpacklo_epi64(pair(4), pair(5)), p67 = _mm_unpacklo_epi64(pair(6), pair(7));
+  __m256 lo = _mm256_castsi256_ps(_mm256_set_m128i(p45, p01)), hi = _mm256_castsi256_ps(_mm256_set_m128i(p67, p23));
+  // Lane 0 holds pixels 0 .. 3, lane 1 pixels 4 .. 7.
+  *left = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88));
+  *right = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xDD));
 }
 
 inline int Log2(int n) { return __builtin_ctz((unsigned)n); }
