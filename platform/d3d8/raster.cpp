@@ -30,16 +30,14 @@ int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 // Nearest integer (ties to even) without a library call.
 inline int64_t Round(double v) { return _mm_cvtsd_si64(_mm_set_sd(v)); }
 
-// One edge's bound on a row: the first (a > 0) or last (a < 0) X with a X + b >= 0. An estimate
-// from the reciprocal is corrected with the exact integer test, so no row needs a division.
-inline int64_t FirstInside(int64_t a, int64_t b, double inverse) {
-  int64_t x = Round((double)-b * inverse);
+// One edge's bound on a row: the first (a > 0) or last (a < 0) X with a X + b >= 0, found from an
+// estimate x by the exact integer test, so no row needs a division.
+inline int64_t FirstInside(int64_t a, int64_t b, int64_t x) {
   while (a * x + b < 0) ++x;
   while (a * (x - 1) + b >= 0) --x;
   return x;
 }
-inline int64_t LastInside(int64_t a, int64_t b, double inverse) {
-  int64_t x = Round((double)b * inverse);
+inline int64_t LastInside(int64_t a, int64_t b, int64_t x) {
   while (a * x + b < 0) --x;
   while (a * (x + 1) + b >= 0) ++x;
   return x;
@@ -129,8 +127,8 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
 
   // Edge i runs from vertex i to i + 1; inside means E > 0, or E == 0 on a top or left edge.
   // E(X, Y) = a X + b(Y) at pixel centre (X, Y).
-  int64_t a[3], b[3], step[3];
-  double inverse[3];
+  // bound[i]: edge i's bound on the previous row, moved by about delta[i] each row.
+  int64_t a[3], b[3], step[3], bound[3], delta[3];
   for (int i = 0; i < 3; ++i) {
     int j = (i + 1) % 3;
     int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
@@ -138,7 +136,8 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
     a[i] = -dy * 256;
     b[i] = dx * ((int64_t)y0 * 256 - Y[i]) + dy * X[i] - (topLeft ? 0 : 1);
     step[i] = dx * 256;
-    inverse[i] = a[i] ? 1.0 / (double)(a[i] > 0 ? a[i] : -a[i]) : 0.0;
+    bound[i] = a[i] ? Round((double)-b[i] / (double)a[i]) : 0;
+    delta[i] = a[i] ? Round((double)-step[i] / (double)a[i]) : 0;
   }
 
   double px[3], py[3];
@@ -182,8 +181,9 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
     int64_t left = xLo, right = xHi;
     for (int i = 0; i < 3 && !rect; ++i) {
       int64_t bi = b[i] + (int64_t)(y - y0) * step[i];
-      if (a[i] > 0) left = std::max(left, FirstInside(a[i], bi, inverse[i]));
-      else if (a[i] < 0) right = std::min(right, LastInside(a[i], bi, inverse[i]));
+      int64_t estimate = y == y0 ? bound[i] : bound[i] + delta[i];
+      if (a[i] > 0) left = std::max(left, bound[i] = FirstInside(a[i], bi, estimate));
+      else if (a[i] < 0) right = std::min(right, bound[i] = LastInside(a[i], bi, estimate));
       else if (bi < 0) right = -1;
     }
     if (left > right) continue;
