@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "d3d8/internal.h"
 #include "win32/internal.h"
@@ -222,14 +221,14 @@ class Device final : public IDirect3DDevice8 {
   }
 
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) override {
-    HRESULT hr = Draw(type, startVertex, 0, false, 0, count);
+    HRESULT hr = Draw(type, startVertex, 0, false, count);
     if (JournalOn()) Record("DrawPrimitive", {type, startVertex, count}, hr);
     return hr;
   }
 
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
                                UINT count) override {
-    HRESULT hr = Draw(type, 0, startIndex, true, numVertices, count);
+    HRESULT hr = Draw(type, 0, startIndex, true, count);
     if (JournalOn()) Record("DrawIndexedPrimitive", {type, minIndex, numVertices, startIndex, count}, hr);
     return hr;
   }
@@ -415,9 +414,9 @@ class Device final : public IDirect3DDevice8 {
   }
 
   // Checks the whole call before touching anything: every vertex and index it reads must lie inside
-  // its buffer. A lost device accepts the call and draws nothing.
-  HRESULT Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT startIndex, bool indexed, UINT numVertices, UINT count) {
-    (void)numVertices;
+  // its buffer (the minimum index and vertex count the caller passes are only hints). A lost device
+  // accepts the call and draws nothing.
+  HRESULT Draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT startIndex, bool indexed, UINT count) {
     UINT perPrimitive = type == D3DPT_TRIANGLELIST ? 3 : type == D3DPT_LINELIST ? 2 : type == D3DPT_POINTLIST ? 1 : 0;
     if (perPrimitive == 0 || fvf_ != kFvf || !stream_ || (indexed && !indices_)) return D3DERR_INVALIDCALL;
     if (ShouldFail(d3d8test::Fault::kDraw)) return D3DERR_INVALIDCALL;

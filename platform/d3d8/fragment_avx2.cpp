@@ -68,15 +68,6 @@ inline __m256i SpreadHigh(__m256i f) {
 inline __m256i Low(__m256i p) { return _mm256_unpacklo_epi8(p, _mm256_setzero_si256()); }
 inline __m256i High(__m256i p) { return _mm256_unpackhi_epi8(p, _mm256_setzero_si256()); }
 
-inline int AddressScalar(int i, int n, DWORD mode) {
-  if (mode == D3DTADDRESS_WRAP) return i & (n - 1);
-  if (mode == D3DTADDRESS_MIRROR) {
-    int m = i & (2 * n - 1);
-    return m < n ? m : 2 * n - 1 - m;
-  }
-  return i < 0 ? 0 : i >= n ? n - 1 : i;
-}
-
 // The interpolated colours of pixels i .. i + 7, as 16-bit channels in the two unpack halves.
 inline void Gouraud(const Span& sp, int i, __m256i* lo, __m256i* hi) {
   __m256i packed = _mm256_setzero_si256();
@@ -174,8 +165,8 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
   int texels = last - first + 2;  // each pixel also reads the texel to the right
   if (texels + 16 > kRowCapacity) return false;
   const int t8 = FixedScalar(sp.t);
-  const int* rowA = reinterpret_cast<const int*>(sh.texels) + (size_t)AddressScalar(t8 >> 8, sh.height, sh.addressV) * sh.width;
-  const int* rowB = reinterpret_cast<const int*>(sh.texels) + (size_t)AddressScalar((t8 >> 8) + 1, sh.height, sh.addressV) * sh.width;
+  const int* rowA = reinterpret_cast<const int*>(sh.texels) + (size_t)d3d8impl::Address(t8 >> 8, sh.height, sh.addressV) * sh.width;
+  const int* rowB = reinterpret_cast<const int*>(sh.texels) + (size_t)d3d8impl::Address((t8 >> 8) + 1, sh.height, sh.addressV) * sh.width;
   const __m256i fy = _mm256_set1_epi16((short)((t8 & 255) << 7));
   const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (int k = 0; k < texels; k += 8) {
@@ -307,7 +298,7 @@ SpanFunction ByGouraud(bool gouraud, bool blend) {
 SpanFunction SelectSpanAvx2(const Shading& sh, bool gouraud, bool modulate, bool alphaBlend) {
   static const bool supported = __builtin_cpu_supports("avx2");
   bool pow2 = (sh.width & (sh.width - 1)) == 0 && (sh.height & (sh.height - 1)) == 0;
-  if (!supported || !modulate || (sh.blend && !alphaBlend) || (sh.texels && !pow2)) return nullptr;
+  if (!supported || !SimdAllowed() || !modulate || (sh.blend && !alphaBlend) || (sh.texels && !pow2)) return nullptr;
   if (!sh.texels) return ByGouraud<kNoTexture>(gouraud, sh.blend);
   if (sh.bilinear) return ByGouraud<kBilinear>(gouraud, sh.blend);
   return ByGouraud<kPoint>(gouraud, sh.blend);

@@ -23,6 +23,7 @@ bool DesktopModeFails();
 D3DDISPLAYMODE DesktopModeOverride(bool* overridden);
 bool ModesOverride(std::vector<D3DDISPLAYMODE>* modes);
 int RasterThreads();
+bool SimdAllowed();
 void NotePresented(const d3d8test::Frame& frame);
 void NotePresentParameters(const D3DPRESENT_PARAMETERS& params);
 

@@ -6,7 +6,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <mutex>
 
 #include "d3d8/internal.h"
 
@@ -29,6 +28,7 @@ struct Controls {
   std::vector<D3DDISPLAYMODE> modes;
   FaultCounter faults[(int)Fault::kDraw + 1];
   int rasterThreads = 1;
+  bool simd = true;
   bool journalOn = false;
   std::vector<Call> journal;
   Frame presented;
@@ -61,6 +61,7 @@ void FailIdentifier(bool fail) { State().identifierFails = fail; }
 void FailCreateDevice(DWORD behaviourMask) { State().createDeviceFailMask = behaviourMask; }
 void FailCalls(Fault fault, int skip, int count) { State().faults[(int)fault] = {skip, count}; }
 void SetRasterThreads(int threads) { State().rasterThreads = threads < 1 ? 1 : threads; }
+void UseSimd(bool on) { State().simd = on; }
 
 int LiveTextures() { return d3d8impl::gLiveTextures.load(); }
 int LiveBuffers() { return d3d8impl::gLiveBuffers.load(); }
@@ -136,6 +137,7 @@ bool IdentifierFails() { return State().identifierFails; }
 bool CreateDeviceFails(DWORD behaviourFlag) { return (State().createDeviceFailMask & behaviourFlag) != 0; }
 bool DesktopModeFails() { return State().desktopModeFails; }
 int RasterThreads() { return State().rasterThreads; }
+bool SimdAllowed() { return State().simd; }
 
 D3DDISPLAYMODE DesktopModeOverride(bool* overridden) {
   *overridden = State().desktopOverridden;

@@ -57,8 +57,10 @@ void FailCalls(Fault fault, int skip, int count);
 
 // Rows of the back buffer are rasterised by this many threads, in bands (1 by default).
 void SetRasterThreads(int threads);
+// Off: spans take the portable routines even where the machine has the vector ones (on by default).
+void UseSimd(bool on);
 
-// Objects alive now (all devices' and textures' outlive their creators as reference counts say).
+// Objects alive now, wherever they came from (textures and buffers may outlive their device).
 int LiveTextures();
 int LiveBuffers();
 int LiveDevices();

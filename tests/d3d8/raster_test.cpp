@@ -288,3 +288,37 @@ TEST_F(D3D8Test, BandedRasterisingDrawsTheSameFrame) {
   EXPECT_EQ(BackBuffer().pixels, single.pixels);
   tex->Release();
 }
+
+TEST_F(D3D8Test, VectorAndPortableSpansAgree) {
+  IDirect3DTexture8* tex = MakeTexture(32, 16, Coded);
+  std::vector<TestVertex> v;
+  std::vector<WORD> i;
+  AddQuad(v, i, 0, 0, 64, 64, 0xFF808080u, -0.3f, -0.2f, 2.7f, 3.1f);       // stretched, mirrored
+  AddQuad(v, i, 5, 7, 27, 29, 0xC0FFE0D0u, 0.25f, 0.5f, 0.9375f, 1.875f);  // one to one
+  AddQuad(v, i, 30, 2, 61, 20, 0x80FFFFFFu, 1, 0, 0, 1);                   // flipped
+  size_t n = v.size();
+  AddQuad(v, i, -10, -10, 10, 10, 0xFFFFFFFFu, 0, 0, 1, 1);
+  float c = std::cos(0.7f), s = std::sin(0.7f);
+  for (size_t k = n; k < v.size(); ++k) {
+    float x = v[k].x, y = v[k].y;
+    v[k].x = 40 + c * x - s * y;
+    v[k].y = 40 + s * x + c * y;
+  }
+  v[n].color = 0x40FF0000u;  // Gouraud across the rotated quad
+  v[n + 2].color = 0xFF00FF80u;
+  const DWORD addressing[] = {D3DTADDRESS_MIRROR, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP};
+  for (DWORD address : addressing)
+    for (bool textured : {true, false}) {
+      Frame frames[2];
+      for (int simd = 0; simd < 2; ++simd) {
+        plat::d3d8test::UseSimd(simd == 1);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+        SetShader(D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, address);
+        device_->SetTexture(0, textured ? tex : nullptr);
+        ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+        frames[simd] = BackBuffer();
+      }
+      EXPECT_EQ(frames[0].pixels, frames[1].pixels) << address << " " << textured;
+    }
+  tex->Release();
+}
