@@ -280,11 +280,12 @@ TEST_F(D3D8Test, BandedRasterisingDrawsTheSameFrame) {
   std::vector<WORD> i;
   for (int k = 0; k < 12; ++k)
     AddQuad(v, i, 3.0f * k - 5, 5.5f * k - 7, 3.0f * k + 40, 5.5f * k + 20.3f, 0x90FFFFFFu - 0x10203u * k, -0.5f, 0, 2.5f, 1.5f);
-  ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+  // Several draw calls in a row, so that the bands' helpers are reused (and some start late).
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
   Frame single = BackBuffer();
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   plat::d3d8test::SetRasterThreads(4);
-  ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
   EXPECT_EQ(BackBuffer().pixels, single.pixels);
   tex->Release();
 }
