@@ -316,7 +316,7 @@ const Scene& Busy() {
 void play_frame(benchmark::State& state) { RunStandIn(state, Play(), 1); }
 void busy_frame(benchmark::State& state) { RunStandIn(state, Busy(), 1); }
 void busy_frame_threads(benchmark::State& state) {
-  RunStandIn(state, Busy(), (int)std::max(1u, std::thread::hardware_concurrency()));
+  RunStandIn(state, Busy(), (int)std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
 }
 void sdl_play_frame(benchmark::State& state) { RunSdl(state, Play()); }
 void sdl_busy_frame(benchmark::State& state) { RunSdl(state, Busy()); }

@@ -248,23 +248,29 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
       __m256i s8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.s), _mm256_mul_ps(at, _mm256_set1_ps(sp.ds))));
       __m256i t8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.t), _mm256_mul_ps(at, _mm256_set1_ps(sp.dt))));
       __m256i x0 = _mm256_srai_epi32(s8, 8), y0 = _mm256_srai_epi32(t8, 8);
-      __m256i xa = Address(x0, sh.width, sh.addressU);
-      __m256i ya = _mm256_slli_epi32(Address(y0, sh.height, sh.addressV), shiftW);
       __m256i texLo, texHi;
       if (kTex == kPoint) {
+        __m256i xa = Address(x0, sh.width, sh.addressU);
+        __m256i ya = _mm256_slli_epi32(Address(y0, sh.height, sh.addressV), shiftW);
         __m256i t = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xa), 4);
         texLo = Low(t);
         texHi = High(t);
       } else {
         const __m256i one = _mm256_set1_epi32(1);
-        __m256i xb = Address(_mm256_add_epi32(x0, one), sh.width, sh.addressU);
-        __m256i yb = _mm256_slli_epi32(Address(_mm256_add_epi32(y0, one), sh.height, sh.addressV), shiftW);
         __m256i t00, t01, t10, t11;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, one))) == -1) {
-          // No pixel at a seam: each row's two texels sit side by side, one 64-bit fetch a pair.
-          PairGather(texels, _mm256_add_epi32(ya, xa), &t00, &t01);
-          PairGather(texels, _mm256_add_epi32(yb, xa), &t10, &t11);
+        // Inside the texture (both texels of each pair, on both rows), addressing changes nothing.
+        const __m256i lastX = _mm256_set1_epi32(sh.width - 2), lastY = _mm256_set1_epi32(sh.height - 2);
+        bool inside = sh.width >= 2 && sh.height >= 2 &&
+                      _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(x0, lastX), lastX)) == -1 &&
+                      _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(y0, lastY), lastY)) == -1;
+        if (inside) {
+          __m256i at00 = _mm256_add_epi32(_mm256_slli_epi32(y0, shiftW), x0);
+          PairGather(texels, at00, &t00, &t01);
+          PairGather(texels, _mm256_add_epi32(at00, _mm256_set1_epi32(sh.width)), &t10, &t11);
         } else {
+          __m256i xa = Address(x0, sh.width, sh.addressU), xb = Address(_mm256_add_epi32(x0, one), sh.width, sh.addressU);
+          __m256i ya = _mm256_slli_epi32(Address(y0, sh.height, sh.addressV), shiftW);
+          __m256i yb = _mm256_slli_epi32(Address(_mm256_add_epi32(y0, one), sh.height, sh.addressV), shiftW);
           t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xa), 4);
           t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(ya, xb), 4);
           t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(yb, xa), 4);
