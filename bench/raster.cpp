@@ -315,6 +315,7 @@ const Scene& Busy() {
 
 void play_frame(benchmark::State& state) { RunStandIn(state, Play(), 1); }
 void busy_frame(benchmark::State& state) { RunStandIn(state, Busy(), 1); }
+// Eight bands' worth of threads reach the goal; more only add contention on a shared machine.
 void busy_frame_threads(benchmark::State& state) {
   RunStandIn(state, Busy(), (int)std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
 }
