@@ -251,12 +251,9 @@ float cFont::GetVAlignOffset(eAlign align, float height) const {
 void cFont::DrawChar(cLayer* layer, u8 c, const vec2& pos, sColor colour) const {
   const sGlyph& g = glyphs[c];
   if (g.width == 0) return;
-  cOp* op = layer->currentOp;
   // The whole quad fits the staging arrays or nothing is written.
-  if (op->vertexEnd + 4 > layer->vertexStaging + cLayer::kMaxVertices ||
-      op->indexEnd + 6 > layer->indexStaging + cLayer::kMaxIndices) {
-    return;
-  }
+  if (!layer->HasRoom(4, 6)) return;
+  cOp* op = layer->currentOp;
   const float x0 = pos.x + static_cast<float>(g.left);
   const float y0 = pos.y + static_cast<float>(g.top);
   const float x1 = x0 + static_cast<float>(g.width);

@@ -97,6 +97,38 @@ TEST_F(FontTest, GlyphsArePackedInsideTheAtlasOneTexelApart) {
   FT_Done_FreeType(library);
 }
 
+// At 2 px DejaVu's copyright sign is 5 rows tall, more than the trial layout allows for a row, so
+// enough of them push the last one past the bottom of a 64 x 64 atlas: it is blitted and recorded
+// cut at the atlas's edge, its width and bearing untouched.
+TEST_F(FontTest, AGlyphTallerThanTheLowestRowIsCutAtTheAtlasEdge) {
+  const std::vector<u8> chars(220, 0xA9);
+  vq::cFont* f = Make(kSans, 2, chars);
+  ASSERT_NE(f->atlas, nullptr);
+  ASSERT_EQ(AtlasWidth(f), 64);
+  ASSERT_EQ(AtlasHeight(f), 64);
+
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(library, kSans.c_str(), 0, &face), 0);
+  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 2), 0);
+  ASSERT_EQ(FT_Load_Char(face, 0xA9, FT_LOAD_RENDER), 0);
+  const int fullHeight = static_cast<int>(face->glyph->bitmap.rows);
+  const int fullWidth = static_cast<int>(face->glyph->bitmap.width);
+  const int bearing = face->glyph->bitmap_left;
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+
+  const vq::sGlyph& g = f->glyphs[0xA9];
+  const int y = static_cast<int>(g.vMin * 64.0f);
+  ASSERT_GT(y + fullHeight, 64);  // the case the cut is for
+  EXPECT_EQ(g.height, 64 - y);
+  EXPECT_EQ(g.vMax, 1.0f);
+  EXPECT_EQ(g.width, fullWidth);
+  EXPECT_EQ(g.uMax - g.uMin, static_cast<float>(fullWidth) / 64.0f);
+  EXPECT_EQ(g.left, bearing);
+}
+
 TEST_F(FontTest, GameListHasNoLowerCaseAndAHalfSizeSpace) {
   for (int size : {25, 15}) {
     SCOPED_TRACE(size);
