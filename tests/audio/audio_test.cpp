@@ -147,7 +147,9 @@ TEST_F(AudioTest, ShutdownStopsAndFreesTheLibrary) {
   EXPECT_EQ(device->audioModule, nullptr);
   EXPECT_EQ(plat::bass::Journal(), (std::vector<std::string>{"BASS_Stop() = 1", "BASS_Free() = 1"}));
   EXPECT_EQ(plat::ModuleRefCount("bass.dll"), 0);
-  device->ShutdownAudio();  // twice is harmless
+  plat::bass::ClearJournal();
+  device->ShutdownAudio();  // a second time calls nothing
+  EXPECT_TRUE(plat::bass::Journal().empty());
 }
 
 struct LibraryFault {
