@@ -110,22 +110,52 @@ TEST_F(ResourcesTest, RegistersThirtyFilesInLoadOrder) {
   EXPECT_EQ(r->GetLoadedCount(), 0);
   EXPECT_TRUE(g_journal.empty());  // registration loads nothing
 
-  struct Row { int index; eResourceType type; const char* name; const char* path; };
-  const Row rows[] = {
-      {0, RESOURCE_IMAGE, "logo", "gfx/logokmw.png"},      {8, RESOURCE_IMAGE, "spire", "gfx/logogame_bg.png"},
-      {9, RESOURCE_IMAGE, "title", "gfx/logogame_name.png"}, {10, RESOURCE_SOUND, "step1", "sfx/step1.ogg"},
-      {22, RESOURCE_SOUND, "warning", "sfx/warning.ogg"},  {24, RESOURCE_SOUND, "attack", "sfx/attack.ogg"},
-      {25, RESOURCE_MUSIC, "tex1", "sfx/tex1.ogg"},        {27, RESOURCE_MUSIC, "tex3", "sfx/tex3.ogg"},
-      {28, RESOURCE_FONT, "font", "gfx/font.ttf"},         {29, RESOURCE_FONT, "mini", "gfx/mini.ttf"},
+  struct Row { eResourceType type; const char* name; const char* path; int pixelSize, first, last; };
+  const Row rows[30] = {
+      {RESOURCE_IMAGE, "logo", "gfx/logokmw.png", 0, 0, 0},
+      {RESOURCE_IMAGE, "gubb", "gfx/gubb.png", 0, 0, 0},
+      {RESOURCE_IMAGE, "clouds", "gfx/clouds.png", 0, 0, 0},
+      {RESOURCE_IMAGE, "line", "gfx/line.png", 0, 0, 0},
+      {RESOURCE_IMAGE, "line2", "gfx/line2.png", 0, 0, 0},
+      {RESOURCE_IMAGE, "fx", "gfx/fx.png", 0, 0, 0},
+      {RESOURCE_IMAGE, "grass", "gfx/grass.png", 0, 0, 0},
+      {RESOURCE_IMAGE, "stone", "gfx/stone.png", 0, 0, 0},
+      {RESOURCE_IMAGE, "spire", "gfx/logogame_bg.png", 0, 0, 0},
+      {RESOURCE_IMAGE, "title", "gfx/logogame_name.png", 0, 0, 0},
+      {RESOURCE_SOUND, "step1", "sfx/step1.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "step2", "sfx/step2.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "wing1", "sfx/wing1.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "wing2", "sfx/wing2.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "jump", "sfx/jump.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "land", "sfx/land.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "sleep", "sfx/sleep.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "awake", "sfx/awake.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "p1", "sfx/p1.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "p2", "sfx/p2.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "p3", "sfx/p3.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "toxic", "sfx/toxic.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "warning", "sfx/warning.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "born", "sfx/born.ogg", 0, 0, 0},
+      {RESOURCE_SOUND, "attack", "sfx/attack.ogg", 0, 0, 0},
+      {RESOURCE_MUSIC, "tex1", "sfx/tex1.ogg", 0, 0, 0},
+      {RESOURCE_MUSIC, "tex2", "sfx/tex2.ogg", 0, 0, 0},
+      {RESOURCE_MUSIC, "tex3", "sfx/tex3.ogg", 0, 0, 0},
+      {RESOURCE_FONT, "font", "gfx/font.ttf", 25, 33, 90},
+      {RESOURCE_FONT, "mini", "gfx/mini.ttf", 15, 33, 90},
   };
-  for (const Row& row : rows) {
-    const sResourceInfo& info = r->records[row.index];
-    EXPECT_EQ(info.type, row.type) << row.name;
+  for (int i = 0; i < 30; ++i) {
+    const Row& row = rows[i];
+    const sResourceInfo& info = r->records[i];
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(info.type, row.type);
     EXPECT_EQ(info.name, row.name);
     EXPECT_EQ(info.path, row.path);
+    if (row.type == RESOURCE_FONT) {
+      EXPECT_EQ(info.pixelSize, row.pixelSize);
+      EXPECT_EQ(info.firstChar, row.first);
+      EXPECT_EQ(info.lastChar, row.last);
+    }
   }
-  EXPECT_EQ(r->records[28].pixelSize, 25);
-  EXPECT_EQ(r->records[29].pixelSize, 15);
   delete r;
   EXPECT_TRUE(g_journal.empty());  // deleted before loading: nothing to release
 }
@@ -196,6 +226,21 @@ TEST_F(ResourcesTest, ReleasesImagesMusicSoundsFontsEachInNameOrder) {
   const std::vector<std::string> expected = {"release image iy", "release image iz", "release music mm",
                                              "release sound sa", "release sound sb", "release font ff"};
   EXPECT_EQ(g_journal, expected);
+}
+
+// A name registered twice for one type: the later load takes the map entry. The registry keeps only
+// what its maps hold, so the test releases the replaced object itself.
+TEST_F(ResourcesTest, ANameRegisteredTwiceTakesTheLaterLoad) {
+  cResourceManager r(&device);
+  r.AddResource(RESOURCE_IMAGE, "a", "first.png");
+  r.AddResource(RESOURCE_IMAGE, "a", "second.png");
+  r.LoadNext();
+  vq::iImage* first = r.GetImage("a");
+  ASSERT_NE(first, nullptr);
+  r.LoadNext();
+  ASSERT_NE(r.GetImage("a"), first);
+  EXPECT_EQ(static_cast<FakeImage*>(r.GetImage("a"))->name, "second.png");
+  first->Release();
 }
 
 TEST_F(ResourcesTest, RegistryNeverWritesPastItsHundredRecords) {
