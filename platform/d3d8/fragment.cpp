@@ -1,5 +1,6 @@
 // The fragment stage: sampling (point or bilinear), the stage-0 colour and alpha operations and
-// blending, as span routines specialised per state so the common cases run without branches.
+// blending, as portable span routines specialised per state so the common cases run without
+// branches; SelectSpan prefers the vector routines of fragment_avx2.cpp where they apply.
 // Arithmetic is exact at 0 and 255: an opaque texel times opaque white is that texel, and a fully
 // transparent source leaves the target as it was.
 #include <emmintrin.h>

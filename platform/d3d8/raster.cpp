@@ -1,12 +1,14 @@
 // The rasteriser: triangles with fixed-point (1/256 px) edge functions and the top-left fill rule,
-// spans solved per row (no per-pixel edge tests), scissored to the target; lines by the nearest
-// pixel along the major axis (with or without the last pixel); points as the nearest pixel.
-// Colour and texture coordinates are affine planes sampled at pixel centres.
+// spans solved per row (no per-pixel edge tests), scissored to the target; a quad's two halves
+// that make an axis-aligned rectangle are drawn as that rectangle; lines by the nearest pixel
+// along the major axis (with or without the last pixel); points as the nearest pixel. Colour and
+// texture coordinates are affine planes sampled at pixel centres. A draw call can be split into
+// bands of rows drawn by several threads (one by default).
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
