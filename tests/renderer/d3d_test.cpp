@@ -136,10 +136,17 @@ TEST_F(RendererTest, StartUpWritesAdapterAndModeAndPreparesBothPresentSets) {
   EXPECT_EQ(dev->activePresent, &dev->windowedPresent);
   EXPECT_EQ(dev->bitsPerPixel, 32);
 
-  // Hardware vertex processing first; then buffers, the fixed states, the projection and a clear.
+  // Hardware vertex processing first; then buffers, the fixed states, the view and projection
+  // transforms and a clear.
+  const std::string vb = std::to_string(reinterpret_cast<uintptr_t>(dev->vertexBuffer));
+  const std::string ib = std::to_string(reinterpret_cast<uintptr_t>(dev->indexBuffer));
   const std::vector<std::string> expected = {
       "CreateDevice(0, 1, " + std::to_string(reinterpret_cast<uintptr_t>(dev->window)) + ", 64)",
+      "CreateVertexBuffer(1560000, 520, 322, 0, " + vb + ")",
       "SetVertexShader(322)",
+      "SetStreamSource(0, " + vb + ", 24)",
+      "CreateIndexBuffer(130000, 520, 101, 0, " + ib + ")",
+      "SetIndices(" + ib + ", 0)",
       "SetRenderState(137, 0)",
       "SetRenderState(29, 0)",
       "SetRenderState(22, 1)",
@@ -159,11 +166,13 @@ TEST_F(RendererTest, StartUpWritesAdapterAndModeAndPreparesBothPresentSets) {
       "SetTextureStageState(0, 18, 1)",
       "SetTextureStageState(0, 16, 2)",
       "SetTextureStageState(0, 17, 2)",
+      "SetTransform(2)",
+      "SetTransform(3)",
+      "Clear(0, 0, 1, 0, 1065353216, 0)",
   };
-  EXPECT_EQ(Calls({"CreateDevice", "SetVertexShader", "SetRenderState", "SetTextureStageState"}), expected);
-  EXPECT_EQ(CountCalls("SetTransform"), 2);
-  EXPECT_EQ(Calls({"Clear"}).size(), 1u);
-  EXPECT_EQ(Calls({"Clear"})[0].substr(0, 15), "Clear(0, 0, 1, ");
+  EXPECT_EQ(Calls({"CreateDevice", "CreateVertexBuffer", "SetVertexShader", "SetStreamSource", "CreateIndexBuffer",
+                   "SetIndices", "SetRenderState", "SetTextureStageState", "SetTransform", "Clear"}),
+            expected);
 
   // The default shader: add, source alpha over inverse source alpha, mirror, modulate; sort id 0.
   EXPECT_TRUE(dev->defaultShader.alphaBlend);
@@ -327,13 +336,26 @@ TEST_F(RendererTest, LostDeviceSkipsFramesSilentlyThenResetsOnce) {
 
   plat::d3d8test::SetResettable();
   plat::d3d8test::ClearJournal();
+  // The listener is asked once everything is rebuilt, projection included.
+  static int transformsAtReset;
+  transformsAtReset = -1;
+  listener.onReset = [] { transformsAtReset = CountCalls("SetTransform"); };
   EXPECT_TRUE(dev->BeginScene());
   EXPECT_EQ(listener.resets, 1);
-  EXPECT_EQ(CountCalls("Reset"), 1);
-  EXPECT_EQ(CountCalls("CreateVertexBuffer"), 1);
-  EXPECT_EQ(CountCalls("CreateIndexBuffer"), 1);
+  EXPECT_EQ(transformsAtReset, 2);
+  // The buffers go before the reset and come back after it, then the scene begins.
+  std::vector<std::string> steps;
+  for (const auto& call : plat::d3d8test::Journal()) {
+    for (const char* m : {"SetIndices", "SetStreamSource", "Reset", "CreateVertexBuffer", "CreateIndexBuffer",
+                          "BeginScene"}) {
+      if (call.method == m) steps.push_back(m);
+    }
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"SetIndices", "SetStreamSource", "Reset", "CreateVertexBuffer",
+                                             "SetStreamSource", "CreateIndexBuffer", "SetIndices", "BeginScene"}));
+  EXPECT_EQ(Calls({"SetIndices", "SetStreamSource"})[0], "SetIndices(0, 0)");
+  EXPECT_EQ(Calls({"SetIndices", "SetStreamSource"})[1], "SetStreamSource(0, 0, 24)");
   EXPECT_EQ(CountCalls("SetRenderState"), 12);
-  EXPECT_EQ(CountCalls("BeginScene"), 1);
   dev->EndScene();
   EXPECT_EQ(plat::d3d8test::PresentCount(), presents + 1);
   EXPECT_TRUE(dev->BeginScene());

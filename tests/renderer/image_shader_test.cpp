@@ -101,9 +101,13 @@ TEST_F(RendererTest, ShaderAppliesItsEightStatesAndAFreshOneSendsTheDefaults) {
 
 TEST_F(RendererTest, CreatedImageHasItsSizeAnIdAndLocksToZeroedPixels) {
   MakeDevice();
+  plat::d3d8test::EnableJournal(true);
   vq::iImage* image = dev->CreateImage(64, 32);
   vq::cImage* c = static_cast<vq::cImage*>(image);
   ASSERT_NE(c->texture, nullptr);
+  const std::string texture = std::to_string(reinterpret_cast<uintptr_t>(c->texture));
+  // One level of managed A8R8G8B8, locked whole at level 0 without flags.
+  EXPECT_EQ(Calls({"CreateTexture"}), (std::vector<std::string>{"CreateTexture(64, 32, 1, 0, 21, 1, " + texture + ")"}));
   EXPECT_EQ(c->width, 64.0f);
   EXPECT_EQ(c->height, 32.0f);
   EXPECT_EQ(c->id, static_cast<vq::u16>(reinterpret_cast<uintptr_t>(c->texture)));
@@ -112,6 +116,9 @@ TEST_F(RendererTest, CreatedImageHasItsSizeAnIdAndLocksToZeroedPixels) {
   for (int i = 0; i < 64 * 32; ++i) ASSERT_EQ(pixels[i], 0u);
   pixels[64 * 32 - 1] = 0x80FF0000u;  // rows are the width apart: the last pixel is the last word
   image->Unlock();
+  EXPECT_EQ(Calls({"Texture::LockRect", "Texture::UnlockRect"}),
+            (std::vector<std::string>{"Texture::LockRect(" + texture + ", 0, 0, 0)",
+                                      "Texture::UnlockRect(" + texture + ", 0)"}));
   EXPECT_EQ(image->Lock()[64 * 32 - 1], 0x80FF0000u);
   image->Unlock();
   const int live = plat::d3d8test::LiveTextures();

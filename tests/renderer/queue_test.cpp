@@ -322,50 +322,50 @@ TEST_F(RendererTest, BatchChangesLockBehindTheDrawnPartAndReapplyOnlyWhatChanged
     layer->order = 2;
     Quad(layer, 0, 0, 2, 2, 0xFFFFFFFFu);  // batch 3: the order alone changes
     layer->shader = additive;
+    layer->image = higher;
     layer->order = 3;
-    Quad(layer, 0, 0, 2, 2, 0xFFFFFFFFu);  // batch 4: order and shader change
+    Quad(layer, 0, 0, 2, 2, 0xFFFFFFFFu);  // batch 4: order, shader and image change
   });
-  // Between the draws: the texture and nothing else, then nothing, then the shader's eight states.
+  // The first batch binds its texture, then applies the default shader; between the draws: the
+  // texture and nothing else, then nothing, then the shader's eight states before the texture.
   std::vector<std::string> between;
-  int draws = 0;
   for (const auto& call : plat::d3d8test::Journal()) {
     if (call.method == "DrawIndexedPrimitive") {
-      ++draws;
       between.push_back("|");
-    } else if (draws > 0 && (call.method == "SetTexture" || call.method == "SetRenderState" ||
-                             call.method == "SetTextureStageState")) {
+    } else if (call.method == "SetTexture" || call.method == "SetRenderState" ||
+               call.method == "SetTextureStageState") {
       between.push_back(call.method);
     }
   }
-  const std::vector<std::string> expected = {"|",
-                                             "SetTexture",
-                                             "|",
-                                             "|",
-                                             "SetRenderState",
-                                             "SetRenderState",
-                                             "SetRenderState",
-                                             "SetRenderState",
-                                             "SetTextureStageState",
-                                             "SetTextureStageState",
-                                             "SetTextureStageState",
-                                             "SetTextureStageState",
-                                             "|"};
+  std::vector<std::string> shaderStates(4, "SetRenderState");
+  shaderStates.insert(shaderStates.end(), 4, "SetTextureStageState");
+  std::vector<std::string> expected = {"SetTexture"};
+  expected.insert(expected.end(), shaderStates.begin(), shaderStates.end());
+  for (const char* step : {"|", "SetTexture", "|", "|"}) expected.push_back(step);
+  expected.insert(expected.end(), shaderStates.begin(), shaderStates.end());
+  for (const char* step : {"SetTexture", "|"}) expected.push_back(step);
   EXPECT_EQ(between, expected);
-  EXPECT_EQ(Bindings(), (std::vector<vq::u64>{Address(higher), Address(lower)}));
+  EXPECT_EQ(Bindings(), (std::vector<vq::u64>{Address(higher), Address(lower), Address(higher)}));
   EXPECT_EQ(Draws(), (std::vector<std::vector<vq::u64>>{{D3DPT_TRIANGLELIST, 0, 4, 0, 2},
                                                         {D3DPT_TRIANGLELIST, 4, 4, 6, 2},
                                                         {D3DPT_TRIANGLELIST, 8, 4, 12, 2},
                                                         {D3DPT_TRIANGLELIST, 12, 4, 18, 2}}));
   // Later locks keep what the frame drew: no-overwrite from the base to the end.
-  std::vector<std::vector<vq::u64>> vertexLocks;
+  std::vector<std::vector<vq::u64>> vertexLocks, indexLocks;
   for (const auto& call : plat::d3d8test::Journal()) {
     if (call.method == "VertexBuffer::Lock") vertexLocks.push_back({call.args[1], call.args[2], call.args[3]});
+    if (call.method == "IndexBuffer::Lock") indexLocks.push_back({call.args[1], call.args[2], call.args[3]});
   }
+  const vq::u64 first = D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
   const vq::u64 later = D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
-  EXPECT_EQ(vertexLocks, (std::vector<std::vector<vq::u64>>{{0, 0, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK},
+  EXPECT_EQ(vertexLocks, (std::vector<std::vector<vq::u64>>{{0, 0, first},
                                                             {4 * 24, (65000 - 4) * 24, later},
                                                             {8 * 24, (65000 - 8) * 24, later},
                                                             {12 * 24, (65000 - 12) * 24, later}}));
+  EXPECT_EQ(indexLocks, (std::vector<std::vector<vq::u64>>{{0, 0, first},
+                                                           {6 * 2, (65000 - 6) * 2, later},
+                                                           {12 * 2, (65000 - 12) * 2, later},
+                                                           {18 * 2, (65000 - 18) * 2, later}}));
   EXPECT_EQ(dev->vertexBase, 0);
   EXPECT_EQ(dev->indexBase, 0);
   EXPECT_EQ(dev->vertexLock, nullptr);
