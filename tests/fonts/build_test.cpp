@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../../engine/src/font_library.h"
 #include "font_fixture.h"
 
 namespace fonttest {
@@ -248,6 +249,17 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FontFailureTest,
                                            BadInput{"SizeBeyondAnyAtlas", 30000, BadInput::kGood}),
                          [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
+// Without the FreeType library every build fails at opening the face, with the factory's line.
+TEST_F(FontTest, WithoutFreeTypeEveryBuildFails) {
+  vq::DoneFreeType();
+  vq::cFont* f = Make(kSans, 25, Chars(33, 90));
+  const bool restarted = vq::InitFreeType();
+  EXPECT_EQ(f->atlas, nullptr);
+  EXPECT_EQ(f->GetTextWidth("A Z"), 0.0f);
+  EXPECT_NE(Log().find("'CreateTTFFromFile' failed.\n"), std::string::npos);
+  ASSERT_TRUE(restarted);
+}
+
 // Glyphs too big for the largest atlas stop the doubling: the build fails in bounded time.
 TEST_F(FontTest, HugeGlyphsStopTheTrialLayoutAtTheCap) {
   vq::cFont* f = Make(kSans, 3000, Chars('A', 'Z'));
@@ -262,7 +274,7 @@ TEST_F(FontTest, AByteTheCodePageCannotConvertHasGlyphIndexZero) {
   ASSERT_TRUE(vq::FontOpenFace(&face));
   EXPECT_EQ(vq::FontGlyphIndex(face.face, 0, 'A'), FT_Get_Char_Index(face.face, 'A'));
   EXPECT_EQ(vq::FontGlyphIndex(face.face, 0, 0x80), FT_Get_Char_Index(face.face, 0x20AC));
-  EXPECT_EQ(vq::FontGlyphIndex(face.face, 65001, 'A'), 0u);  // a code page the system does not have
+  EXPECT_EQ(vq::FontGlyphIndex(face.face, 65001, 'A'), 0u);  // a code page the system table does not convert
   EXPECT_TRUE(vq::FontLoadGlyph(face.face, 65001, 'A'));      // loads .notdef like a missing character
   FT_Done_Face(face.face);
 }
