@@ -142,17 +142,14 @@ inline uint32_t BlendAlpha(uint32_t src, uint32_t dst) {
 }
 
 inline uint32_t Diffuse(const Span& sp, int i) {
-  uint32_t out = 0;
-  for (int k = 0; k < 4; ++k) {
-    int32_t v = (sp.c[k] + sp.dc[k] * i + 0x8000) >> 16;
-    out |= (uint32_t)std::min(std::max(v, 0), 255) << (8 * k);
-  }
-  return out;
+  int32_t c[4];
+  for (int k = 0; k < 4; ++k) c[k] = sp.c[k] + sp.dc[k] * i;
+  return FlatColor(c);
 }
 
 template <Tex kTex, bool kGouraud, BlendKind kBlend, CombineKind kCombine>
 void SpanOf(const Shading& sh, const Span& sp) {
-  uint32_t diffuse = Diffuse(sp, 0);
+  uint32_t diffuse = sp.flat;
   uint32_t* dst = sp.dst;
   for (int i = 0; i < sp.count; ++i) {
     if (kGouraud) diffuse = Diffuse(sp, i);

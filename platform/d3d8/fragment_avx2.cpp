@@ -227,15 +227,7 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
   const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const int* texels = reinterpret_cast<const int*>(sh.texels);
   const int shiftW = Log2(sh.width);
-  __m256i flat = _mm256_setzero_si256();
-  if (!kGouraud) {
-    uint32_t c = 0;
-    for (int k = 0; k < 4; ++k) {
-      int32_t v = (sp.c[k] + 0x8000) >> 16;
-      c |= (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * k);
-    }
-    flat = Low(_mm256_set1_epi32((int)c));
-  }
+  const __m256i flat = kGouraud ? _mm256_setzero_si256() : Low(_mm256_set1_epi32((int)sp.flat));
   if (kTex == kBilinear && (CopySpan<kGouraud, kBlend>(sh, sp, flat) || RowSpan<kGouraud, kBlend>(sh, sp, flat))) return;
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;

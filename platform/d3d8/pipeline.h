@@ -26,7 +26,18 @@ struct Span {
   int count;
   float s, t, ds, dt;
   int32_t c[4], dc[4];
+  uint32_t flat;  // the colour at the first pixel as ARGB (all of it without Gouraud shading)
 };
+
+// The ARGB colour that a span's 8.16 channels give at its first pixel.
+inline uint32_t FlatColor(const int32_t* c) {
+  uint32_t out = 0;
+  for (int k = 0; k < 4; ++k) {
+    int32_t v = (c[k] + 0x8000) >> 16;
+    out |= (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * k);
+  }
+  return out;
+}
 
 using SpanFunction = void (*)(const Shading&, const Span&);
 

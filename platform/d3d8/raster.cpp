@@ -75,6 +75,7 @@ void FillPixel(Target& target, const Shading& sh, SpanFunction span, int x, int 
     sp.c[k] = (int32_t)(ChannelOf(v.color, k) * 65536.0);
     sp.dc[k] = 0;
   }
+  sp.flat = v.color;
   span(sh, sp);
 }
 
@@ -177,6 +178,7 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
     sp.dc[k] = gouraud ? (int32_t)Round(c[k].dx * 65536.0) : 0;
     sp.c[k] = (int32_t)(c[k].at * 65536.0);
   }
+  sp.flat = FlatColor(sp.c);
   const double offset = TexelOffset(sh);
 
   for (int y = y0; y <= y1; ++y) {
@@ -194,8 +196,10 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
     sp.count = (int)(right - left + 1);
     sp.s = (float)(u.Value(x, y, px[0], py[0]) * sh.width - offset);
     sp.t = (float)(w.Value(x, y, px[0], py[0]) * sh.height - offset);
-    if (varies)
+    if (varies) {
       for (int k = 0; k < 4; ++k) sp.c[k] = (int32_t)Round(c[k].Value(x, y, px[0], py[0]) * 65536.0);
+      sp.flat = FlatColor(sp.c);
+    }
     span(sh, sp);
   }
 }
