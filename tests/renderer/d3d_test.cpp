@@ -459,5 +459,7 @@ TEST_F(RendererTest, ShutdownReleasesBuffersDeviceObjectAndLibraryInOrder) {
   EXPECT_EQ(plat::d3d8test::LiveBuffers(), 0);
   EXPECT_EQ(plat::d3d8test::LiveDevices(), 0);
   EXPECT_EQ(plat::ModuleRefCount("d3d8.dll"), 0);
+  plat::d3d8test::ClearJournal();
   dev->ShutdownD3D();  // nothing left to release
+  EXPECT_TRUE(Calls().empty());
 }

@@ -116,3 +116,20 @@ TEST_F(RendererTest, DefaultShaderBlendsByAlphaAndOrderDecidesWhatIsOnTop) {
     EXPECT_EQ(frame.At(8, y), 0xFF000000u);
   }
 }
+
+TEST_F(RendererTest, ProjectionSpansTheVirtualSize) {
+  MakeDevice(false);
+  dev->SetInt(vq::DI_VIRTUAL_WIDTH, 320);
+  dev->SetInt(vq::DI_VIRTUAL_HEIGHT, 240);
+  ASSERT_TRUE(dev->InitD3D());
+  dev->Clear(0xFF000000u);
+  ASSERT_TRUE(dev->BeginScene());
+  Quad(static_cast<vq::cLayer*>(dev->BeginLayer()), 10, 10, 2, 2, 0xFFFFFFFFu);
+  dev->EndLayer();
+  dev->EndScene();
+  // Each virtual pixel is two pixels wide; virtual x lands on 2x - 1, a pixel centre, which the
+  // top-left rule keeps on the left and top edges only.
+  ExpectPixels(plat::d3d8test::LastPresented(), out, [](int x, int y) {
+    return x >= 19 && x < 23 && y >= 19 && y < 23 ? 0xFFFFFFFFu : 0xFF000000u;
+  });
+}

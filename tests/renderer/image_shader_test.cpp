@@ -95,7 +95,9 @@ TEST_F(RendererTest, ShaderAppliesItsEightStatesAndAFreshOneSendsTheDefaults) {
   static_cast<vq::cShader*>(additive)->Apply(dev->d3dDevice);
   EXPECT_EQ(Calls({"SetRenderState"}), (std::vector<std::string>{"SetRenderState(27, 1)", "SetRenderState(19, 5)",
                                                                  "SetRenderState(20, 2)", "SetRenderState(171, 1)"}));
+  plat::d3d8test::ClearJournal();
   static_cast<vq::cShader*>(additive)->Apply(nullptr);  // no device: nothing
+  EXPECT_TRUE(Calls().empty());
   additive->Release();
 }
 
