@@ -23,9 +23,9 @@ constexpr Rect kPowerEye{64, 0, 7, 8};
 constexpr Rect kFeet{92, 1, 13, 4};
 constexpr Rect kSleep{68, 14, 54, 40};
 constexpr Rect kSkull{0, 42, 22, 22};
-constexpr Rect M_PIll{23, 42, 22, 22};
+constexpr Rect kPill{23, 42, 22, 22};
 constexpr Rect kSleepPill{45, 42, 22, 22};
-constexpr Rect M_PIllEyes{107, 1, 10, 4};
+constexpr Rect kPillEyes{107, 1, 10, 4};
 constexpr Rect kMouth{70, 57, 8, 4};
 constexpr Rect kWideMouth{79, 57, 16, 4};
 constexpr Rect kOpenMouth{98, 57, 12, 6};
@@ -39,6 +39,34 @@ void Shade(cairo_t* cr, double lx, double ly, double radius, const Rgb& dark, do
   cairo_set_source(cr, p);
   cairo_paint(cr);
   cairo_pattern_destroy(p);
+}
+
+struct Oval {
+  double x, y, rx, ry;
+};
+
+// Head and body as one silhouette: outline both, then fill both, so no seam shows between them; then
+// the belly and a shade away from the light, inside the silhouette. Leaves the silhouette as the clip,
+// inside a cairo_save the caller restores.
+void BirdSilhouette(cairo_t* cr, const Oval& body, const Oval& head, const Oval& belly, double lightX,
+                    double lightY, double shadeRadius) {
+  auto both = [&] {
+    Ellipse(cr, body.x, body.y, body.rx, body.ry);
+    Ellipse(cr, head.x, head.y, head.rx, head.ry);
+  };
+  both();
+  SetColour(cr, kOutline);
+  cairo_set_line_width(cr, 2.8);
+  cairo_stroke(cr);
+  both();
+  SetColour(cr, kFeather);
+  cairo_fill_preserve(cr);
+  cairo_save(cr);
+  cairo_clip(cr);
+  Ellipse(cr, belly.x, belly.y, belly.rx, belly.ry);
+  SetColour(cr, kBelly);
+  cairo_fill(cr);
+  Shade(cr, lightX, lightY, shadeRadius, Hex(0x7A1E22), 0.45);
 }
 
 void Tail(cairo_t* cr, double x, double y, double flip) {
@@ -56,24 +84,7 @@ void Body(cairo_t* cr) {
   Tail(cr, 45, 27, 0.7);
   FillStroke(cr, kFeatherDark, kOutline, 1.4);
   cairo_new_path(cr);
-  // Head and body as one silhouette: outline both, then fill both, so no seam shows between them.
-  auto silhouette = [&] {
-    Ellipse(cr, 31, 26, 18, 12.5);
-    Ellipse(cr, 18.5, 12, 9.5, 9.3);
-  };
-  silhouette();
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 2.8);
-  cairo_stroke(cr);
-  silhouette();
-  SetColour(cr, kFeather);
-  cairo_fill_preserve(cr);
-  cairo_save(cr);
-  cairo_clip(cr);
-  Ellipse(cr, 28, 30.5, 12.5, 7.5);
-  SetColour(cr, kBelly);
-  cairo_fill(cr);
-  Shade(cr, 22, 12, 30, Hex(0x7A1E22), 0.45);
+  BirdSilhouette(cr, {31, 26, 18, 12.5}, {18.5, 12, 9.5, 9.3}, {28, 30.5, 12.5, 7.5}, 22, 12, 30);
   // A highlight on the crown.
   Ellipse(cr, 16, 7, 4, 2.2);
   SetColour(cr, Hex(0xFFFFFF), 0.35);
@@ -177,23 +188,7 @@ void Sleeping(cairo_t* cr) {
     FillStroke(cr, kBeak, kOutline, 0.8);
     cairo_new_path(cr);
   }
-  auto silhouette = [&] {
-    Ellipse(cr, 26, 28.5, 17.5, 9.8);
-    Ellipse(cr, 13.5, 25, 9.2, 8.6);
-  };
-  silhouette();
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 2.8);
-  cairo_stroke(cr);
-  silhouette();
-  SetColour(cr, kFeather);
-  cairo_fill_preserve(cr);
-  cairo_save(cr);
-  cairo_clip(cr);
-  Ellipse(cr, 22, 33.5, 12, 5);
-  SetColour(cr, kBelly);
-  cairo_fill(cr);
-  Shade(cr, 16, 19, 28, Hex(0x7A1E22), 0.45);
+  BirdSilhouette(cr, {26, 28.5, 17.5, 9.8}, {13.5, 25, 9.2, 8.6}, {22, 33.5, 12, 5}, 16, 19, 28);
   cairo_restore(cr);
   // Folded wing.
   Ellipse(cr, 31, 26.5, 8.5, 4.6);
@@ -266,7 +261,7 @@ void Skull(cairo_t* cr) {
 }
 
 void PillBody(cairo_t* cr) {
-  FrameScope f(cr, M_PIll);
+  FrameScope f(cr, kPill);
   // Grey outline and shading only: the game tints the white.
   ItemDisc(cr, Hex(0xFFFFFF), Hex(0x262626));
   cairo_save(cr);
@@ -306,7 +301,7 @@ void Stroke(cairo_t* cr, double w) {
 
 void FaceParts(cairo_t* cr) {
   {
-    FrameScope f(cr, M_PIllEyes);
+    FrameScope f(cr, kPillEyes);
     for (double x : {3.0, 7.0}) {
       Ellipse(cr, x, 2, 1.15, 1.25);
       SetColour(cr, kInk);
@@ -359,7 +354,7 @@ Image DrawGubb() {
   PillBody(cr);
   SleepPill(cr);
   FaceParts(cr);
-  return canvas.Finish({kBody, kWing, kEye, kPowerEye, kFeet, kSleep, kSkull, M_PIll, kSleepPill, M_PIllEyes,
+  return canvas.Finish({kBody, kWing, kEye, kPowerEye, kFeet, kSleep, kSkull, kPill, kSleepPill, kPillEyes,
                         kMouth, kWideMouth, kOpenMouth, kBrows});
 }
 
