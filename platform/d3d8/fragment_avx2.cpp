@@ -4,6 +4,7 @@
 // states, and machines without AVX2 (checked at run time), use those.
 #include <immintrin.h>
 
+#include <cmath>
 #include <utility>
 
 #include "d3d8/pipeline.h"
@@ -31,6 +32,10 @@ inline __m256i Fixed8(__m256 v) {
   v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-1073741824.0f)), _mm256_set1_ps(1073741824.0f));
   return _mm256_cvtps_epi32(v);
 }
+
+// Fixed8 for coordinates known to lie well inside the range, which need no clamping.
+constexpr float kNear = 4194304.0f;
+inline __m256i Fixed8Near(__m256 v) { return _mm256_cvtps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(256.0f))); }
 
 // a (256 - f) + b f over 256, rounded, on 16-bit channels, with f given as f << 7 (f below 256):
 // written as a + (b - a) f / 256 so one rounding multiply does it. Exact when f is 0 or a equals b.
@@ -82,10 +87,16 @@ inline void Gouraud(const Span& sp, int i, __m256i* lo, __m256i* hi) {
   *hi = High(packed);
 }
 
-// Blends (or not) and stores up to eight pixels; `left` below 8 writes only the masked lanes.
+// The lanes below `left`.
+inline __m256i TailMask(int left) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Blends (or not) and stores up to eight pixels; `left` below 8 writes only that many.
 template <bool kBlend>
-inline void Write(uint32_t* target, int left, __m256i mask, __m256i srcLo, __m256i srcHi) {
+inline void Write(uint32_t* target, int left, __m256i srcLo, __m256i srcHi) {
   int* dst = reinterpret_cast<int*>(target);
+  const __m256i mask = left >= 8 ? _mm256_setzero_si256() : TailMask(left);
   if (kBlend) {
     __m256i d = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)) : _mm256_maskload_epi32(dst, mask);
     srcLo = BlendAlpha(srcLo, Low(d));
@@ -135,13 +146,12 @@ bool CopySpan(const Shading& sh, const Span& sp, __m256i flat) {
   int x = s8 >> 8, y = t8 >> 8;
   if ((s8 & 255) || (t8 & 255) || x < 0 || y < 0 || y >= sh.height || x + sp.count > sh.width) return false;
   const uint32_t* texels = sh.texels + (size_t)y * sh.width + x;
-  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const bool white = !kGouraud && _mm256_movemask_epi8(_mm256_cmpeq_epi16(flat, _mm256_set1_epi16(255))) == -1;
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
-    __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
     const int* from = reinterpret_cast<const int*>(texels + i);
-    __m256i t = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)) : _mm256_maskload_epi32(from, mask);
+    __m256i t = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))
+                          : _mm256_maskload_epi32(from, TailMask(left));
     __m256i lo = Low(t), hi = High(t);
     __m256i diffLo = flat, diffHi = flat;
     if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
@@ -149,14 +159,17 @@ bool CopySpan(const Shading& sh, const Span& sp, __m256i flat) {
       lo = Mul255(lo, diffLo);
       hi = Mul255(hi, diffHi);
     }
-    Write<kBlend>(sp.dst + i, left, mask, lo, hi);
+    Write<kBlend>(sp.dst + i, left, lo, hi);
   }
   return true;
 }
 
 template <bool kGouraud, bool kBlend>
 bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
-  if (sp.dt != 0.0f || !(sp.ds >= -1.0f && sp.ds <= 1.0f) || sp.count > kMaxTextureSize) return false;
+  const float end = sp.s + sp.ds * (float)sp.count;
+  if (sp.dt != 0.0f || !(sp.ds >= -1.0f && sp.ds <= 1.0f) || sp.count > kMaxTextureSize ||
+      !(std::fabs(sp.s) < kNear && std::fabs(end) < kNear))
+    return false;
   // Per thread (bands run in parallel), and off the stack: a frame this size would be probed page by
   // page on every call.
   alignas(32) static thread_local uint32_t row[kRowCapacity];
@@ -198,9 +211,8 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
   const bool white = !kGouraud && _mm256_movemask_epi8(_mm256_cmpeq_epi16(flat, _mm256_set1_epi16(255))) == -1;
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
-    __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
     __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
-    __m256i s8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.s), _mm256_mul_ps(at, _mm256_set1_ps(sp.ds))));
+    __m256i s8 = Fixed8Near(_mm256_add_ps(_mm256_set1_ps(sp.s), _mm256_mul_ps(at, _mm256_set1_ps(sp.ds))));
     __m256i x0 = _mm256_sub_epi32(_mm256_srai_epi32(s8, 8), _mm256_set1_epi32(first));
     // The window starts at the group's leftmost texel: its first pixel, or its last when s falls.
     int base = sp.ds >= 0 ? _mm256_cvtsi256_si32(x0)
@@ -216,7 +228,7 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
       texLo = Mul255(texLo, diffLo);
       texHi = Mul255(texHi, diffHi);
     }
-    Write<kBlend>(sp.dst + i, left, mask, texLo, texHi);
+    Write<kBlend>(sp.dst + i, left, texLo, texHi);
   }
   return true;
 }
@@ -224,14 +236,12 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
 template <Tex kTex, bool kGouraud, bool kBlend>
 void SpanAvx2(const Shading& sh, const Span& sp) {
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const int* texels = reinterpret_cast<const int*>(sh.texels);
   const int shiftW = Log2(sh.width);
   const __m256i flat = kGouraud ? _mm256_setzero_si256() : Low(_mm256_set1_epi32((int)sp.flat));
   if (kTex == kBilinear && (CopySpan<kGouraud, kBlend>(sh, sp, flat) || RowSpan<kGouraud, kBlend>(sh, sp, flat))) return;
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
-    __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
     __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
     __m256i diffLo = flat, diffHi = flat;
     if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
@@ -277,7 +287,7 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
       srcLo = Mul255(texLo, diffLo);
       srcHi = Mul255(texHi, diffHi);
     }
-    Write<kBlend>(sp.dst + i, left, mask, srcLo, srcHi);
+    Write<kBlend>(sp.dst + i, left, srcLo, srcHi);
   }
 }
 
