@@ -233,8 +233,9 @@ void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, con
   bool xMajor = std::fabs(dx) >= std::fabs(dy);
   double from = std::floor((xMajor ? p.x : p.y) + 0.5), to = std::floor((xMajor ? q.x : q.y) + 0.5);
   double length = xMajor ? dx : dy;
+  for (float c : {p.x, p.y, q.x, q.y})
+    if (!(std::fabs(c) < kMaxCoordinate)) return;  // also refuses NaN
   if (length == 0.0) return;
-  if (std::fabs(from) > kMaxCoordinate || std::fabs(to) > kMaxCoordinate) return;
   int step = to >= from ? 1 : -1;
   int count = (int)std::fabs(to - from) + (state.lastPixel ? 1 : 0);
   Shading sh = PrepareShading(state, 0, 0, 0, 0);

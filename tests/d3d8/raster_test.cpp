@@ -323,3 +323,26 @@ TEST_F(D3D8Test, VectorAndPortableSpansAgree) {
     }
   tex->Release();
 }
+
+TEST_F(D3D8Test, ExtremeCoordinatesDrawSafely) {
+  IDirect3DTexture8* tex = MakeTexture(16, 16, Coded);
+  device_->SetTexture(0, tex);
+  const float nan = std::nanf("");
+  std::vector<TestVertex> v;
+  std::vector<WORD> i;
+  AddQuad(v, i, 0, 0, 64, 64, 0xFFFFFFFFu, 1e7f, -3e6f, 1e7f + 4, -3e6f + 4);  // far-out texture coordinates
+  AddQuad(v, i, 0, 0, 64, 64, 0xFFFFFFFFu, 0, 0, 1e9f, 1);                     // absurd minification
+  AddQuad(v, i, -1e9f, -1e9f, 1e9f, 1e9f, 0xFFFFFFFFu);                         // beyond fixed point: skipped
+  AddQuad(v, i, nan, 0, 10, nan, 0xFFFFFFFFu);
+  const DWORD addressing[] = {D3DTADDRESS_MIRROR, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP};
+  for (DWORD address : addressing) {
+    SetShader(D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, address);
+    EXPECT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+    EXPECT_EQ(Draw(D3DPT_LINELIST, v, {0, 1, 8, 9, 12, 13}), D3D_OK);
+    EXPECT_EQ(Draw(D3DPT_POINTLIST, v, {}), D3D_OK);
+  }
+  // The first quads still cover the target with texels of the texture.
+  Frame f = BackBuffer();
+  EXPECT_EQ(f.At(32, 32) >> 24, 0xFFu);
+  tex->Release();
+}
