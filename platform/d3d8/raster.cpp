@@ -364,18 +364,36 @@ void RunBands(int threads, int bands, const std::function<void(int)>& job) {
 }  // namespace
 
 void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount) {
+  // The call as items: single triangles, or rectangles made of two. Each has its rows (a
+  // conservative range), so a band passes over the items outside it at the cost of a comparison.
+  struct Item {
+    size_t first;  // triangle index
+    bool rectangle;
+    Rectangle rect;
+    float top, bottom;
+  };
+  // Kept from call to call; the bands read this thread's list (a thread_local named in the lambda
+  // would be each helper's own).
+  thread_local std::vector<Item> kept;
+  std::vector<Item>& items = kept;
+  items.clear();
+  for (size_t i = 0; i < triangleCount; ++i) {
+    Item item{i, false, {}, 0, 0};
+    item.rectangle = i + 1 < triangleCount && RectangleOf(vertices + 3 * i, &item.rect);
+    const ScreenVertex* v = vertices + 3 * i;
+    item.top = std::min({v[0].y, v[1].y, v[2].y}) - 1.0f;
+    item.bottom = std::max({v[0].y, v[1].y, v[2].y}) + 1.0f;
+    if (item.rectangle) ++i;
+    items.push_back(item);
+  }
   int threads = RasterThreads();
   int bands = threads == 1 ? 1 : std::max(1, std::min(threads * 4, target.height / 16));
   auto band = [&](int k) {
     int first = target.height * k / bands, last = target.height * (k + 1) / bands - 1;
-    for (size_t i = 0; i < triangleCount; ++i) {
-      Rectangle rect;
-      if (i + 1 < triangleCount && RectangleOf(vertices + 3 * i, &rect)) {
-        DrawTriangle(target, state, vertices + 3 * i, first, last, &rect);
-        ++i;
-      } else {
-        DrawTriangle(target, state, vertices + 3 * i, first, last);
-      }
+    for (const Item& item : items) {
+      // NaN rows fail both tests and reach DrawTriangle, which refuses them.
+      if (item.bottom < (float)first || item.top > (float)last) continue;
+      DrawTriangle(target, state, vertices + 3 * item.first, first, last, item.rectangle ? &item.rect : nullptr);
     }
   };
   if (bands == 1) band(0);
