@@ -15,9 +15,13 @@
 namespace {
 
 struct FilesTest : ::testing::Test {
-  std::string dir = std::string(VQ_TEST_OUT_DIR) + "/files";
+  std::string dir;
+  // Each test gets its own folder: the tests run as parallel processes and reuse file names.
   void SetUp() override {
     plat::ResetAll();
+    dir = std::string(VQ_TEST_OUT_DIR) + "/files";
+    mkdir(dir.c_str(), 0755);
+    dir += std::string("/") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     mkdir(dir.c_str(), 0755);
   }
   void TearDown() override { plat::ResetAll(); }
