@@ -1,8 +1,10 @@
-// Ogg Vorbis through libvorbisfile: opens a whole file (refusing one cut short), decodes float frames,
-// mixes more than two channels down to mono, skips holes and reports any other decoding error.
+// Ogg Vorbis through libvorbisfile: opens a whole file (refusing one cut short or with codebooks the
+// decoder cannot survive), decodes float frames, mixes more than two channels down to mono, skips holes
+// and reports any other decoding error.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +44,156 @@ bool EndsWithLastPage(ByteSource& src) {
   return false;
 }
 
+// The third header packet (the setup header) of the first logical stream; empty when there is none.
+std::vector<unsigned char> SetupPacket(ByteSource& src) {
+  std::vector<unsigned char> setup;
+  ogg_sync_state sync;
+  ogg_stream_state stream;
+  ogg_sync_init(&sync);
+  bool streaming = false;
+  int packets = 0;
+  for (bool more = true; more && setup.empty();) {
+    ogg_page page;
+    int got = ogg_sync_pageout(&sync, &page);
+    if (got < 0) continue;  // skipped bytes before a page
+    if (got == 0) {
+      char* buf = ogg_sync_buffer(&sync, 4096);
+      size_t n = buf ? src.Read(buf, 4096) : 0;
+      ogg_sync_wrote(&sync, (long)n);
+      more = n > 0;
+      continue;
+    }
+    if (!streaming) {
+      ogg_stream_init(&stream, ogg_page_serialno(&page));
+      streaming = true;
+    }
+    if (ogg_stream_pagein(&stream, &page) != 0) continue;  // another logical stream
+    ogg_packet packet;
+    int out;
+    while (setup.empty() && (out = ogg_stream_packetout(&stream, &packet)) != 0) {
+      if (out < 0) {
+        more = false;  // a gap inside the headers
+        break;
+      }
+      if (++packets == 3) setup.assign(packet.packet, packet.packet + packet.bytes);
+    }
+  }
+  if (streaming) ogg_stream_clear(&stream);
+  ogg_sync_clear(&sync);
+  src.Seek(0, SEEK_SET);
+  return setup;
+}
+
+int BitsOf(long v) {
+  int bits = 0;
+  for (; v > 0; v >>= 1) ++bits;
+  return bits;
+}
+
+// The largest r with r^dim <= entries (dim >= 1).
+long Lookup1Values(long entries, long dim) {
+  long r = (long)std::floor(std::pow((double)entries, 1.0 / (double)dim)) + 1;
+  for (;; --r) {
+    long p = 1;
+    long k = 0;
+    for (; k < dim && p <= entries; ++k) p *= r;
+    if (k == dim && p <= entries) return r;
+  }
+}
+
+// Reads past `bits` bits; false when the packet ends first.
+static_assert(sizeof(long) == 8, "a 32-bit field read by oggpack_read is never -1");
+bool Skip(oggpack_buffer& pb, long long bits) {
+  for (; bits > 0; bits -= 32)
+    if (oggpack_read(&pb, (int)std::min<long long>(bits, 32)) < 0) return false;
+  return true;
+}
+
+// Follows libvorbis's assignment of codewords to code lengths in entry order, to learn whether it will
+// accept the lengths: an overpopulated or (with more than one entry) underpopulated tree is refused.
+class CodeTree {
+ public:
+  bool Add(long length) {
+    if (length < 1 || length > 32) return false;
+    uint32_t entry = marker_[length];
+    if (length < 32 && (entry >> length)) return false;  // overpopulated
+    ++used_;
+    for (long j = length; j > 0; --j) {
+      if (marker_[j] & 1) {
+        if (j == 1) ++marker_[1];
+        else marker_[j] = marker_[j - 1] << 1;
+        break;
+      }
+      ++marker_[j];
+    }
+    for (long j = length + 1; j < 33 && (marker_[j] >> 1) == entry; ++j) {
+      entry = marker_[j];
+      marker_[j] = marker_[j - 1] << 1;
+    }
+    return true;
+  }
+  bool Complete() const {
+    if (used_ == 1) return true;  // one entry needs no bits
+    for (int i = 1; i < 33; ++i)
+      if (marker_[i] & (0xFFFFFFFFu >> (32 - i))) return false;
+    return true;
+  }
+
+ private:
+  uint32_t marker_[33] = {};
+  long used_ = 0;
+};
+
+// libvorbis accepts a setup header whose codebooks it then fails to build (code lengths that do not
+// form a prefix code) and decodes with those books half made, dividing by zero and stopping the
+// process. Such files, and books of no entries or dimension 0 that no encoder writes, are refused here
+// before the library sees them.
+bool CodebooksUsable(ByteSource& src) {
+  std::vector<unsigned char> setup = SetupPacket(src);
+  if (setup.size() < 8 || setup[0] != 5 || std::memcmp(&setup[1], "vorbis", 6) != 0) return false;
+  oggpack_buffer pb;
+  oggpack_readinit(&pb, setup.data() + 7, (int)setup.size() - 7);
+  long books = oggpack_read(&pb, 8) + 1;
+  for (long b = 0; b < books; ++b) {
+    if (oggpack_read(&pb, 24) != 0x564342) return false;
+    long dim = oggpack_read(&pb, 16);
+    long entries = oggpack_read(&pb, 24);
+    if (dim <= 0 || entries <= 0) return false;
+    CodeTree tree;
+    long ordered = oggpack_read(&pb, 1);
+    if (ordered < 0) return false;
+    if (ordered == 0) {
+      long sparse = oggpack_read(&pb, 1);
+      for (long e = 0; e < entries; ++e) {
+        long used = sparse ? oggpack_read(&pb, 1) : 1;
+        if (used < 0) return false;
+        if (used && !tree.Add(oggpack_read(&pb, 5) + 1)) return false;
+      }
+    } else {
+      long length = oggpack_read(&pb, 5) + 1;
+      for (long e = 0; e < entries; ++length) {
+        long n = oggpack_read(&pb, BitsOf(entries - e));
+        if (n < 0 || n > entries - e) return false;
+        for (long k = 0; k < n; ++k)
+          if (!tree.Add(length)) return false;
+        e += n;
+      }
+    }
+    if (!tree.Complete()) return false;
+    long lookup = oggpack_read(&pb, 4);
+    if (lookup == 1 || lookup == 2) {
+      if (!Skip(pb, 64)) return false;  // the minimum and the delta
+      long bits = oggpack_read(&pb, 4) + 1;
+      if (bits <= 0 || oggpack_read(&pb, 1) < 0) return false;
+      long long values = lookup == 1 ? Lookup1Values(entries, dim) : (long long)entries * dim;
+      if (!Skip(pb, values * bits)) return false;
+    } else if (lookup != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 class VorbisDecoder : public Decoder {
  public:
   explicit VorbisDecoder(std::unique_ptr<ByteSource> bytes) : bytes_(std::move(bytes)) {}
@@ -50,7 +202,7 @@ class VorbisDecoder : public Decoder {
   }
 
   bool Open() {
-    if (!EndsWithLastPage(*bytes_)) return false;
+    if (!EndsWithLastPage(*bytes_) || !CodebooksUsable(*bytes_)) return false;
     if (ov_open_callbacks(bytes_.get(), &vf_, nullptr, 0, kCallbacks) != 0) return false;
     open_ = true;
     vorbis_info* vi = ov_info(&vf_, -1);

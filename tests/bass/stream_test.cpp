@@ -114,6 +114,16 @@ std::vector<size_t> PageOffsets(const std::vector<unsigned char>& file) {
   return pages;
 }
 
+// Where the setup header starts: after the comment header, at the front of the second page's body.
+size_t SetupOffset(const std::vector<unsigned char>& file, size_t page) {
+  size_t at = page + 27 + file[page + 26];
+  for (int i = 0; i < file[page + 26]; ++i) {
+    at += file[page + 27 + i];
+    if (file[page + 27 + i] < 255) break;
+  }
+  return at;
+}
+
 // Replaced or damaged files either play with finite values in [-1, 1] or take the handle-0 path.
 TEST_F(StreamTest, UnusualAndDamagedSourcesPlayCleanlyOrFail) {
   std::vector<float> noisy = Tone(441, 3 * kRate, kRate, 1, 0.5f);  // noise makes many pages
@@ -130,6 +140,15 @@ TEST_F(StreamTest, UnusualAndDamagedSourcesPlayCleanlyOrFail) {
   std::vector<unsigned char> zeroRate = good;  // the identification header's rate field
   for (size_t i = 12; i < 16; ++i) zeroRate[pages[0] + 28 + i] = 0;
   FixPageChecksum(zeroRate, pages[0]);
+  // The first codebook's first two codes both one bit long: no prefix code, and libvorbis, which reads
+  // the header without complaint, would divide by zero when decoding with the book it failed to build.
+  std::vector<unsigned char> tree = good;
+  size_t setup = SetupOffset(tree, pages[1]);
+  ASSERT_EQ(std::memcmp(&tree[setup], "\x05vorbis", 7), 0);
+  ASSERT_EQ(tree[setup + 16] & 3, 0);  // unordered and not sparse: 5-bit lengths from bit 2 on
+  tree[setup + 16] &= 0x03;
+  tree[setup + 17] &= 0xF0;
+  FixPageChecksum(tree, pages[1]);
   std::vector<float> wild = Tone(441, 8000);
   wild[100] = NAN, wild[200] = INFINITY, wild[300] = 5.0f, wild[400] = -7.0f;
   plat::bass::SetPcmFile("wild", wild, kRate, 1);
@@ -141,6 +160,7 @@ TEST_F(StreamTest, UnusualAndDamagedSourcesPlayCleanlyOrFail) {
       {WriteOgg("quad.ogg", Tone(441, kRate, kRate, 4, 0.5f), kRate, 4), true, true},  // mixed down
       {WriteBytes("hole.ogg", hole), true, true},
       {WriteBytes("zero-rate.ogg", zeroRate), false, false},
+      {WriteBytes("bad-codebook.ogg", tree), false, false},
       {"wild", true, true},
       {"long", true, false},  // over a minute is too long to hold in memory
   };
