@@ -1,9 +1,12 @@
 // The ten images: exact sizes with alpha, every sprite frame with visible content and a transparent
-// border, tinted art white or grey, and transparent texels coloured like their visible neighbours.
+// border, art centred on the pivot it turns about, tinted art white or grey, and transparent texels
+// coloured like their visible neighbours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 #include "data_files.h"
 
@@ -150,6 +153,49 @@ TEST(Images, TransparentTexelsTakeTheColourOfTheirVisibleNeighbours) {
           ASSERT_LE(p[c], hi[c] + 1) << "at " << x << "," << y;
         }
       }
+    }
+  }
+}
+
+// Frames the game turns or scales about their pivot, and the axes on which the art must be centred on
+// it: art off its pivot wobbles as it turns, and a face part off the pill's centre sits lopsided.
+struct PivotCase {
+  const char* frame;
+  int px, py;
+  bool onX, onY;
+};
+
+const PivotCase kPivots[] = {
+    {"square", 6, 6, true, true},        {"debris", 3, 7, true, false},
+    {"bubble", 4, 4, true, true},        {"mark", 15, 13, true, true},
+    {"star", 6, 6, true, false},         {"skull", 11, 11, true, true},
+    {"pill", 11, 11, true, true},        {"sleepPill", 11, 11, true, true},
+    {"pillEyes", 5, 3, true, false},     {"pillMouth", 4, -1, true, false},
+    {"pillWideMouth", 9, -1, true, false}, {"pillOpenMouth", 6, -1, true, false},
+    {"pillBrows", 7, 5, true, false},    {"spire", 128, 128, true, true},
+};
+
+TEST(Images, ArtTurnedOrScaledAboutItsPivotReachesEquallyFarEitherSide) {
+  for (const PivotCase& c : kPivots) {
+    SCOPED_TRACE(c.frame);
+    const auto f = std::find_if(std::begin(kFrames), std::end(kFrames),
+                                [&](const FrameCase& k) { return std::string(k.frame) == c.frame; });
+    ASSERT_NE(f, std::end(kFrames));
+    const Png png = Load(f->file);
+    int x0 = f->w, x1 = -1, y0 = f->h, y1 = -1;
+    for (int y = 0; y < f->h; ++y) {
+      for (int x = 0; x < f->w; ++x) {
+        if (png.At(f->x + x, f->y + y)[3] == 0) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    }
+    ASSERT_GE(x1, 0);
+    // The visible texels span [x0, x1 + 1): its middle must be the pivot.
+    if (c.onX) {
+      EXPECT_EQ(x0 + x1 + 1, 2 * c.px) << "texels " << x0 << ".." << x1;
+    }
+    if (c.onY) {
+      EXPECT_EQ(y0 + y1 + 1, 2 * c.py) << "rows " << y0 << ".." << y1;
     }
   }
 }

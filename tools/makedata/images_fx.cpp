@@ -16,11 +16,12 @@ constexpr Rgb kWhite = Hex(0xFFFFFF);
 
 void Debris(cairo_t* cr) {
   FrameScope f(cr, kDebris);
-  // A droplet that leads with its round end: the frame's +y axis points along the flight.
-  cairo_move_to(cr, 4, 1.3);
-  cairo_curve_to(cr, 4.6, 3.6, 6.6, 5.6, 6.6, 7.8);
-  cairo_arc(cr, 4, 7.8, 2.6, 0, M_PI);
-  cairo_curve_to(cr, 1.4, 5.6, 3.4, 3.6, 4, 1.3);
+  // A droplet that leads with its round end: the frame's +y axis points along the flight. Its axis is
+  // the pivot's column x = 3, so it turns about itself.
+  cairo_move_to(cr, 3, 1.3);
+  cairo_curve_to(cr, 3.5, 3.6, 5, 5.6, 5, 7.6);
+  cairo_arc(cr, 3, 7.6, 2, 0, M_PI);
+  cairo_curve_to(cr, 1, 5.6, 2.5, 3.6, 3, 1.3);
   cairo_close_path(cr);
   SetColour(cr, kWhite);
   cairo_fill(cr);
@@ -39,22 +40,23 @@ void Bubble(cairo_t* cr) {
 
 void Mark(cairo_t* cr) {
   FrameScope f(cr, kMark);
-  // A hazard trefoil about the pivot, so that it reads while spinning.
+  // A hazard trefoil about the pivot, so that it reads while spinning; ring and blades stay inside
+  // the 12 texels above the pivot that the frame's top border leaves, so nothing is cut flat.
   const double cx = 15, cy = 13;
   SetColour(cr, kWhite);
   for (int i = 0; i < 3; ++i) {
     const double a = -M_PI / 2 + i * 2 * M_PI / 3;
     const double h = M_PI / 6;
     cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, 11.2, a - h, a + h);
-    cairo_arc_negative(cr, cx, cy, 4.2, a + h, a - h);
+    cairo_arc(cr, cx, cy, 10.3, a - h, a + h);
+    cairo_arc_negative(cr, cx, cy, 3.9, a + h, a - h);
     cairo_close_path(cr);
   }
   cairo_fill(cr);
   Ellipse(cr, cx, cy, 2.4, 2.4);
   cairo_fill(cr);
   cairo_set_line_width(cr, 1.4);
-  cairo_arc(cr, cx, cy, 11.9, 0, 2 * M_PI);
+  cairo_arc(cr, cx, cy, 11.1, 0, 2 * M_PI);
   SetColour(cr, kWhite, 0.55);
   cairo_stroke(cr);
 }

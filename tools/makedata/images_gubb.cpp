@@ -315,13 +315,12 @@ void FaceParts(cairo_t* cr) {
     Stroke(cr, 1.1);
   }
   {
+    // A wide smile with raised corners (a filled bar would read as a flat mouth at this size),
+    // centred on the pivot's column x = 9, under the re-centred eyes.
     FrameScope f(cr, kWideMouth);
-    cairo_move_to(cr, 1.5, 1.1);
-    cairo_line_to(cr, 14.5, 1.1);
-    cairo_curve_to(cr, 12, 3.4, 4, 3.4, 1.5, 1.1);
-    cairo_close_path(cr);
-    SetColour(cr, kInk);
-    cairo_fill(cr);
+    cairo_move_to(cr, 4, 1.3);
+    cairo_curve_to(cr, 6.3, 3.4, 11.7, 3.4, 14, 1.3);
+    Stroke(cr, 1.3);
   }
   {
     FrameScope f(cr, kOpenMouth);

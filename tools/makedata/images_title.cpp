@@ -71,14 +71,15 @@ Image DrawLogo() {
   }
   {
     // White so that the game's tints show; a grey corner makes each square's quarter turn visible.
+    // Centred on the pivot (6, 6), the texel corner the square turns about.
     FrameScope f(cr, square);
-    RoundedRect(cr, 1, 1, 11, 11, 2);
+    RoundedRect(cr, 1, 1, 10, 10, 2);
     SetColour(cr, Hex(0xFFFFFF));
     cairo_fill_preserve(cr);
     cairo_clip(cr);
     cairo_move_to(cr, 1, 1);
-    cairo_line_to(cr, 7.5, 1);
-    cairo_line_to(cr, 1, 7.5);
+    cairo_line_to(cr, 7, 1);
+    cairo_line_to(cr, 1, 7);
     cairo_close_path(cr);
     SetColour(cr, Hex(0x8C8C8C));
     cairo_fill(cr);
