@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "d3d8/pipeline.h"
@@ -132,10 +133,6 @@ inline int FixedScalar(float v) {
 
 constexpr int kRowCapacity = kMaxTextureSize + 32;
 
-// Bilinear spans along which t is constant (axis-aligned quads) and s moves at most a texel per
-// pixel: the two texture rows are filtered vertically once into `row` (folded by the addressing
-// mode), so each group of eight pixels reads its texel pairs with two loads and two permutes.
-// Returns false when the span does not qualify.
 // Spans that map texels one to one onto pixels (sprites and glyphs at whole coordinates: s steps
 // by exactly one texel, t is fixed, both on texel centres, and no addressing is needed): the
 // filter would return the texels themselves, so they are read straight from the row.
@@ -164,51 +161,46 @@ bool CopySpan(const Shading& sh, const Span& sp, __m256i flat) {
   return true;
 }
 
-template <bool kGouraud, bool kBlend>
-bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
-  const float end = sp.s + sp.ds * (float)sp.count;
-  if (sp.dt != 0.0f || !(sp.ds >= -1.0f && sp.ds <= 1.0f) || sp.count > kMaxTextureSize ||
-      !(std::fabs(sp.s) < kNear && std::fabs(end) < kNear))
-    return false;
-  // Per thread (bands run in parallel), and off the stack: a frame this size would be probed page by
-  // page on every call.
-  alignas(32) static thread_local uint32_t row[kRowCapacity];
-  int first = FixedScalar(sp.s) >> 8, last = FixedScalar(sp.s + sp.ds * (float)(sp.count - 1)) >> 8;
-  if (first > last) std::swap(first, last);
-  int texels = last - first + 2;  // each pixel also reads the texel to the right
-  if (texels + 16 > kRowCapacity) return false;
-  const int t8 = FixedScalar(sp.t);
-  const int* rowA = reinterpret_cast<const int*>(sh.texels) + (size_t)d3d8impl::Address(t8 >> 8, sh.height, sh.addressV) * sh.width;
-  const int* rowB = reinterpret_cast<const int*>(sh.texels) + (size_t)d3d8impl::Address((t8 >> 8) + 1, sh.height, sh.addressV) * sh.width;
-  const __m256i fy = _mm256_set1_epi16((short)((t8 & 255) << 7));
+// Texels first .. first + n - 1 of one texture row, folded by the addressing mode, into `out`
+// (followed by two groups of zeros, which the filter's last loads may reach).
+void UnfoldRow(const Shading& sh, const int* texRow, int first, int n, uint32_t* out) {
   const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  for (int k = 0; k < texels; k += 8) {
+  for (int k = 0; k < n; k += 8) {
     __m256i index = Address(_mm256_add_epi32(_mm256_set1_epi32(first + k), laneIndex), sh.width, sh.addressU);
     // Runs of folded indices go forwards, or backwards in mirrored copies: both are plain loads.
     int start = _mm256_cvtsi256_si32(index);
     __m256i forward = _mm256_add_epi32(_mm256_set1_epi32(start), laneIndex);
     __m256i backward = _mm256_sub_epi32(_mm256_set1_epi32(start), laneIndex);
-    __m256i a, b;
+    __m256i a;
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, forward)) == -1 && start + 8 <= sh.width) {
-      a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowA + start));
-      b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowB + start));
+      a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texRow + start));
     } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(index, backward)) == -1 && start >= 7) {
       const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-      a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowA + start - 7)), reverse);
-      b = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowB + start - 7)), reverse);
+      a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texRow + start - 7)), reverse);
     } else {
-      a = _mm256_i32gather_epi32(rowA, index, 4);
-      b = _mm256_i32gather_epi32(rowB, index, 4);
+      a = _mm256_i32gather_epi32(texRow, index, 4);
     }
-    __m256i out = _mm256_packus_epi16(Lerp(Low(a), Low(b), fy), Lerp(High(a), High(b), fy));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(row + k), out);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out + k), a);
   }
-  _mm256_store_si256(reinterpret_cast<__m256i*>(row + ((texels + 7) & ~7)), _mm256_setzero_si256());
-  _mm256_store_si256(reinterpret_cast<__m256i*>(row + ((texels + 7) & ~7) + 8), _mm256_setzero_si256());
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out + ((n + 7) & ~7)), _mm256_setzero_si256());
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out + ((n + 7) & ~7) + 8), _mm256_setzero_si256());
+}
 
+// What filtering a row along a span takes, the same for every texture row: per group of eight
+// pixels, where its window of texels starts in the folded row, which texel of the window each
+// pixel takes, and the weights of the texels to the right spread over the channels. Made once for
+// the span's start, step and length on a triangle.
+struct RowPlan {
+  uint64_t draw = 0;
+  float s = 0, ds = 0;
+  int count = 0;
+  int first = 0;  // the span's leftmost texel
+  int base[kMaxTextureSize / 8];
+  __m256i select[kMaxTextureSize / 8], fxLo[kMaxTextureSize / 8], fxHi[kMaxTextureSize / 8];
+};
+
+void MakePlan(const Shading& sh, const Span& sp, int first, RowPlan* plan) {
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-  // Opaque white leaves texels as they are: the modulation can go.
-  const bool white = !kGouraud && _mm256_movemask_epi8(_mm256_cmpeq_epi16(flat, _mm256_set1_epi16(255))) == -1;
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
     __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
@@ -217,11 +209,96 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
     // The window starts at the group's leftmost texel: its first pixel, or its last when s falls.
     int base = sp.ds >= 0 ? _mm256_cvtsi256_si32(x0)
                           : (FixedScalar(sp.s + sp.ds * (float)(i + (left < 8 ? left - 1 : 7))) >> 8) - first;
-    __m256i select = _mm256_sub_epi32(x0, _mm256_set1_epi32(base));
-    __m256i l = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)), select);
-    __m256i r = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 1)), select);
     __m256i fx = _mm256_slli_epi32(_mm256_and_si256(s8, _mm256_set1_epi32(255)), 7);
-    __m256i texLo = Lerp(Low(l), Low(r), SpreadLow(fx)), texHi = Lerp(High(l), High(r), SpreadHigh(fx));
+    plan->base[i / 8] = base;
+    plan->select[i / 8] = _mm256_sub_epi32(x0, _mm256_set1_epi32(base));
+    plan->fxLo[i / 8] = SpreadLow(fx);
+    plan->fxHi[i / 8] = SpreadHigh(fx);
+  }
+  plan->draw = sh.draw;
+  plan->s = sp.s;
+  plan->ds = sp.ds;
+  plan->count = sp.count;
+  plan->first = first;
+}
+
+// One texture row filtered horizontally at a span's pixels, as the span's rows and its
+// neighbours on the same triangle share it: the triangle, the texture row and the span's start,
+// step and length say what it holds.
+struct FilteredRow {
+  uint64_t draw = 0;
+  int y = -1;
+  float s = 0, ds = 0;
+  int count = 0;
+  alignas(32) uint32_t texels[kRowCapacity];
+};
+
+// Filters texture row y along the span into `row` (whole groups of eight; lanes past the span
+// hold whatever the filter gives there). `texels` is how many the span reads.
+void FilterRow(const Shading& sh, const Span& sp, const RowPlan& plan, int texels, int y, FilteredRow* row) {
+  // Per thread (bands run in parallel), and off the stack: a frame this size would be probed page by
+  // page on every call.
+  alignas(32) static thread_local uint32_t unfolded[kRowCapacity];
+  UnfoldRow(sh, reinterpret_cast<const int*>(sh.texels) + (size_t)y * sh.width, plan.first, texels, unfolded);
+  for (int g = 0; g * 8 < sp.count; ++g) {
+    const uint32_t* window = unfolded + plan.base[g];
+    __m256i l = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)), plan.select[g]);
+    __m256i r = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 1)), plan.select[g]);
+    __m256i out = _mm256_packus_epi16(Lerp(Low(l), Low(r), plan.fxLo[g]), Lerp(High(l), High(r), plan.fxHi[g]));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row->texels + g * 8), out);
+  }
+  row->draw = sh.draw;
+  row->y = y;
+  row->s = sp.s;
+  row->ds = sp.ds;
+  row->count = sp.count;
+}
+
+// Bilinear spans along which t is constant (axis-aligned quads) and s moves at most a texel per
+// pixel: each of the two texture rows is filtered horizontally once (the next rows of the same
+// triangle mostly read the same texture rows and reuse it), then the pixels lerp between the two.
+// Returns false when the span does not qualify.
+template <bool kGouraud, bool kBlend>
+bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
+  const float end = sp.s + sp.ds * (float)sp.count;
+  if (sp.dt != 0.0f || !(sp.ds >= -1.0f && sp.ds <= 1.0f) || sp.count > kMaxTextureSize ||
+      !(std::fabs(sp.s) < kNear && std::fabs(end) < kNear))
+    return false;
+  int first = FixedScalar(sp.s) >> 8, last = FixedScalar(sp.s + sp.ds * (float)(sp.count - 1)) >> 8;
+  if (first > last) std::swap(first, last);
+  int texels = last - first + 2;  // each pixel also reads the texel to the right
+  if (texels + 16 > kRowCapacity) return false;
+  const int t8 = FixedScalar(sp.t);
+  const int ya = d3d8impl::Address(t8 >> 8, sh.height, sh.addressV);
+  const int yb = d3d8impl::Address((t8 >> 8) + 1, sh.height, sh.addressV);
+  static thread_local FilteredRow kept[2];
+  static thread_local RowPlan plan;
+  auto holds = [&](const FilteredRow& row, int y) {
+    return sh.draw != 0 && row.draw == sh.draw && row.y == y && row.s == sp.s && row.ds == sp.ds && row.count == sp.count;
+  };
+  auto planned = [&] {
+    if (!(sh.draw != 0 && plan.draw == sh.draw && plan.s == sp.s && plan.ds == sp.ds && plan.count == sp.count))
+      MakePlan(sh, sp, first, &plan);
+    return std::cref(plan);
+  };
+  FilteredRow* top = holds(kept[0], ya) ? &kept[0] : holds(kept[1], ya) ? &kept[1] : nullptr;
+  FilteredRow* bottom = holds(kept[0], yb) ? &kept[0] : holds(kept[1], yb) ? &kept[1] : nullptr;
+  if (!top) {
+    top = bottom == &kept[0] ? &kept[1] : &kept[0];
+    FilterRow(sh, sp, planned(), texels, ya, top);
+  }
+  if (!bottom) {
+    bottom = ya == yb ? top : top == &kept[0] ? &kept[1] : &kept[0];
+    if (bottom != top) FilterRow(sh, sp, planned(), texels, yb, bottom);
+  }
+  const __m256i fy = _mm256_set1_epi16((short)((t8 & 255) << 7));
+  // Opaque white leaves texels as they are: the modulation can go.
+  const bool white = !kGouraud && _mm256_movemask_epi8(_mm256_cmpeq_epi16(flat, _mm256_set1_epi16(255))) == -1;
+  for (int i = 0; i < sp.count; i += 8) {
+    int left = sp.count - i;
+    __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(top->texels + i));
+    __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottom->texels + i));
+    __m256i texLo = Lerp(Low(a), Low(b), fy), texHi = Lerp(High(a), High(b), fy);
     __m256i diffLo = flat, diffHi = flat;
     if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
     if (!white) {

@@ -17,6 +17,9 @@ struct Shading {
   DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
   bool blend = false;
   DWORD srcBlend, dstBlend, blendOp;
+  // Which triangle this is, so its spans can share work that depends only on the triangle (one
+  // count per thread from 1; 0 shares nothing).
+  uint64_t draw = 0;
 };
 
 // One run of pixels on a row. s and t are texel coordinates of the sampled level (bilinear: already

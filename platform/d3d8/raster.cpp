@@ -153,6 +153,8 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
   Plane w = PlaneOf(px, py, invDet, v[0]->v, v[1]->v, v[2]->v);
   double w0 = state.texture ? state.texture->LevelAt(0).width : 1, h0 = state.texture ? state.texture->LevelAt(0).height : 1;
   Shading sh = PrepareShading(state, (float)(u.dx * w0), (float)(w.dx * h0), (float)(u.dy * w0), (float)(w.dy * h0));
+  thread_local uint64_t draws = 0;
+  sh.draw = ++draws;
   // Colour planes; a span needs per-pixel colour only when the colour changes along x.
   Plane c[4];
   bool varies = false, gouraud = false;
