@@ -89,6 +89,7 @@ const OemPair kOem[] = {{VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'}, {VK_O
 struct KeyboardState {
   BYTE keys[256] = {};      // as GetKeyboardState reports it: changed when a message is taken
   bool pressed[256] = {};   // left/right keys down as SDL reported them, at translation
+  bool numLock = false;     // Num Lock as the keyboard has it at translation, ahead of the queue
 } g_kb;
 
 const KeyEntry* EntryOf(int scancode) {
@@ -116,8 +117,11 @@ bool TranslateKey(int scancode, int keycode, bool down, bool repeat, unsigned mo
   const KeyEntry* k = EntryOf(scancode);
   if (!k) return false;
   BYTE vk = k->vk;
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9 && !(g_kb.keys[VK_NUMLOCK] & 1)) vk = kPadNavigation[vk - VK_NUMPAD0];
-  if (vk == VK_DECIMAL && !(g_kb.keys[VK_NUMLOCK] & 1)) vk = VK_DELETE;
+  // The pad follows Num Lock as pressed so far, not as the messages taken so far left it: a Num Lock
+  // press queued just before a pad key already changes that key.
+  if (vk == VK_NUMLOCK && down && !repeat) g_kb.numLock = !g_kb.numLock;
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9 && !g_kb.numLock) vk = kPadNavigation[vk - VK_NUMPAD0];
+  if (vk == VK_DECIMAL && !g_kb.numLock) vk = VK_DELETE;
   BYTE side = SideOf(k->vk, k->scan, k->extended);
   if (down && side) g_kb.pressed[side] = true;
   bool alt = g_kb.pressed[VK_LMENU] || g_kb.pressed[VK_RMENU] || (mods & KMOD_ALT);
@@ -199,6 +203,7 @@ void SetLockState(bool capsLock, bool numLock, bool scrollLock) {
   keys[VK_CAPITAL] = (BYTE)((keys[VK_CAPITAL] & ~1) | (capsLock ? 1 : 0));
   keys[VK_NUMLOCK] = (BYTE)((keys[VK_NUMLOCK] & ~1) | (numLock ? 1 : 0));
   keys[VK_SCROLL] = (BYTE)((keys[VK_SCROLL] & ~1) | (scrollLock ? 1 : 0));
+  win32::g_kb.numLock = numLock;
 }
 
 }  // namespace plat

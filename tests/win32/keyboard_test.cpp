@@ -82,6 +82,14 @@ TEST_F(KeyboardTest, NumericPadWithoutNumLockNavigates) {
     EXPECT_EQ(Press(c.sdl).wParam, c.off);
     Press(c.sdl, false);
   }
+  // A Num Lock press queued just before a pad key already turns that key into a digit.
+  Trace().clear();
+  plat::InjectKey(SDL_SCANCODE_NUMLOCKCLEAR, 0, true);
+  plat::InjectKey(SDL_SCANCODE_NUMLOCKCLEAR, 0, false);
+  plat::InjectKey(SDL_SCANCODE_KP_7, 0, true);
+  Drain();
+  ASSERT_EQ(Trace().size(), 3u);
+  EXPECT_EQ(Trace()[2].wParam, (WPARAM)VK_NUMPAD7);
 }
 
 TEST_F(KeyboardTest, SystemKeysWhileAltIsHeldAndForF10) {
