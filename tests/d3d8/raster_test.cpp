@@ -297,7 +297,7 @@ TEST_F(D3D8Test, VectorAndPortableSpansAgree) {
   AddQuad(v, i, 0, 0, 64, 64, 0xFF808080u, -0.3f, -0.2f, 2.7f, 3.1f);       // stretched, mirrored
   AddQuad(v, i, 5, 7, 27, 29, 0xC0FFE0D0u, 0.25f, 0.5f, 0.9375f, 1.875f);  // one to one
   AddQuad(v, i, 30, 2, 61, 20, 0x80FFFFFFu, 1, 0, 0, 1);                   // flipped
-  AddQuad(v, i, 0, 55, 64, 64, 0xA0FFFFFFu, 0.13f, 0.13f, 1.73f, 0.58f);   // magnified rows
+  AddQuad(v, i, 0, 30, 64, 50, 0xA0FFFFFFu, 0.13f, 0.13f, 1.73f, 0.58f);   // magnified rows, under the rotated quad
   size_t n = v.size();
   AddQuad(v, i, -10, -10, 10, 10, 0xFFFFFFFFu, 0, 0, 1, 1);
   float c = std::cos(0.7f), s = std::sin(0.7f);
