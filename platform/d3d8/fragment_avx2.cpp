@@ -108,6 +108,24 @@ inline void Write(uint32_t* target, int left, __m256i srcLo, __m256i srcHi) {
   else _mm256_maskstore_epi32(dst, mask, out);
 }
 
+// Whether a flat vertex colour is opaque white, which leaves texels as they are under modulation.
+template <bool kGouraud>
+inline bool IsFlatWhite(__m256i flat) {
+  return !kGouraud && _mm256_movemask_epi8(_mm256_cmpeq_epi16(flat, _mm256_set1_epi16(255))) == -1;
+}
+
+// Eight texels (as 16-bit halves) times the vertex colour, then blended and written at pixel i.
+template <bool kGouraud, bool kBlend>
+inline void ModulateAndWrite(const Span& sp, int i, int left, __m256i flat, bool white, __m256i lo, __m256i hi) {
+  __m256i diffLo = flat, diffHi = flat;
+  if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
+  if (!white) {
+    lo = Mul255(lo, diffLo);
+    hi = Mul255(hi, diffHi);
+  }
+  Write<kBlend>(sp.dst + i, left, lo, hi);
+}
+
 // Texels index and index + 1 of eight pixels, fetched as four 64-bit pairs twice and split into
 // the left and right texels in pixel order.
 inline void PairGather(const int* texels, __m256i index, __m256i* left, __m256i* right) {
@@ -143,20 +161,13 @@ bool CopySpan(const Shading& sh, const Span& sp, __m256i flat) {
   int x = s8 >> 8, y = t8 >> 8;
   if ((s8 & 255) || (t8 & 255) || x < 0 || y < 0 || y >= sh.height || x + sp.count > sh.width) return false;
   const uint32_t* texels = sh.texels + (size_t)y * sh.width + x;
-  const bool white = !kGouraud && _mm256_movemask_epi8(_mm256_cmpeq_epi16(flat, _mm256_set1_epi16(255))) == -1;
+  const bool white = IsFlatWhite<kGouraud>(flat);
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
     const int* from = reinterpret_cast<const int*>(texels + i);
     __m256i t = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))
                           : _mm256_maskload_epi32(from, TailMask(left));
-    __m256i lo = Low(t), hi = High(t);
-    __m256i diffLo = flat, diffHi = flat;
-    if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
-    if (!white) {
-      lo = Mul255(lo, diffLo);
-      hi = Mul255(hi, diffHi);
-    }
-    Write<kBlend>(sp.dst + i, left, lo, hi);
+    ModulateAndWrite<kGouraud, kBlend>(sp, i, left, flat, white, Low(t), High(t));
   }
   return true;
 }
@@ -292,20 +303,12 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
     if (bottom != top) FilterRow(sh, sp, planned(), texels, yb, bottom);
   }
   const __m256i fy = _mm256_set1_epi16((short)((t8 & 255) << 7));
-  // Opaque white leaves texels as they are: the modulation can go.
-  const bool white = !kGouraud && _mm256_movemask_epi8(_mm256_cmpeq_epi16(flat, _mm256_set1_epi16(255))) == -1;
+  const bool white = IsFlatWhite<kGouraud>(flat);
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
     __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(top->texels + i));
     __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottom->texels + i));
-    __m256i texLo = Lerp(Low(a), Low(b), fy), texHi = Lerp(High(a), High(b), fy);
-    __m256i diffLo = flat, diffHi = flat;
-    if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
-    if (!white) {
-      texLo = Mul255(texLo, diffLo);
-      texHi = Mul255(texHi, diffHi);
-    }
-    Write<kBlend>(sp.dst + i, left, texLo, texHi);
+    ModulateAndWrite<kGouraud, kBlend>(sp, i, left, flat, white, Lerp(Low(a), Low(b), fy), Lerp(High(a), High(b), fy));
   }
   return true;
 }
