@@ -1,6 +1,5 @@
-// The play field's coordinates: x to the right as on the screen, y upward with the ground line at 0,
-// which is screen y 400. Play objects keep field positions and turn them into screen points here when
-// they draw or spawn effects; x passes unchanged, never wrapped or clamped.
+// The play field's coordinates: x as on the screen, y upward from the ground line, which lies at screen
+// y 400. Play objects keep play-field positions and convert them when they draw or spawn screen effects.
 #pragma once
 
 #include "vq/vq.h"
