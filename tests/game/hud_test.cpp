@@ -379,4 +379,33 @@ TEST(HudBestScores, SetNameCopiesTheName) {
   EXPECT_STREQ(f.hud.GetName(1), "UNKNOWN");
 }
 
+// The table through the best-score file's image: the example table both ways, and a short image
+// that leaves the rows it cannot hold as Init made them.
+TEST(HudBestScores, TheTableGoesToAndFromTheFileImage) {
+  const std::vector<vq::u8> example = {0x5A, 0x45, 0x44, 0x00, 0xDC, 0x05, 0x00, 0x00, 0x55, 0x4E, 0x4B,
+                                       0x4E, 0x4F, 0x57, 0x4E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x55, 0x4E,
+                                       0x4B, 0x4E, 0x4F, 0x57, 0x4E, 0x00, 0x00, 0x00, 0x00, 0x00};
+  FreshHud f;
+  f.hud.score = 1500;
+  ASSERT_EQ(f.hud.InsertBestScore(), 0);
+  f.hud.SetName(0, "ZED");
+  vq::u8 image[50] = {};
+  ASSERT_EQ(f.hud.WriteBestScores(image), 32);
+  EXPECT_EQ(std::vector<vq::u8>(image, image + 32), example);
+
+  FreshHud read;
+  EXPECT_EQ(read.hud.ReadBestScores(example.data(), static_cast<int>(example.size())), 3);
+  EXPECT_STREQ(read.hud.GetName(0), "ZED");
+  EXPECT_EQ(read.hud.bestScores[0], 1500);
+  EXPECT_STREQ(read.hud.GetName(1), "UNKNOWN");
+  EXPECT_STREQ(read.hud.GetName(2), "UNKNOWN");
+
+  FreshHud shortImage;
+  EXPECT_EQ(shortImage.hud.ReadBestScores(example.data(), 10), 1);
+  EXPECT_STREQ(shortImage.hud.GetName(0), "ZED");
+  EXPECT_EQ(shortImage.hud.bestScores[0], 1500);
+  EXPECT_STREQ(shortImage.hud.GetName(1), "UNKNOWN");
+  EXPECT_EQ(shortImage.hud.bestScores[1], 0);
+}
+
 }  // namespace
