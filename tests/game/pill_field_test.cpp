@@ -52,6 +52,24 @@ std::string PlayPan(std::initializer_list<float> pans) {
 }
 
 constexpr unsigned kSeed = 777u;
+
+// The first seed from kSeed on whose first two candidates of the given band lie more than 80 pixels
+// apart in x, and those candidates as drawn.
+struct TwoCandidates {
+  unsigned seed;
+  vq::vec2 first, second;
+};
+TwoCandidates FarApartCandidates(float bandBase) {
+  for (unsigned seed = kSeed;; ++seed) {
+    vq::SeedRandom(seed);
+    TwoCandidates c{seed, {}, {}};
+    c.first.x = vq::RandomRange(20.0f, 620.0f);
+    c.first.y = vq::RandomRange(0.0f, 50.0f) + 50.0f + bandBase;
+    c.second.x = vq::RandomRange(20.0f, 620.0f);
+    c.second.y = vq::RandomRange(0.0f, 50.0f) + 50.0f + bandBase;
+    if (std::fabs(c.second.x - c.first.x) > 80.0f) return c;
+  }
+}
 constexpr vq::u32 kBlack = 0xFF000000u;
 
 class PillFieldTest : public ::testing::Test {
@@ -254,15 +272,12 @@ TEST_F(PillFieldTest, LoweredLimitKeepsItemsAlreadyPlaced) {
 
 // The spot is the first uncrowded candidate, each drawing x before its height.
 TEST_F(PillFieldTest, SpotIsTheFirstUncrowdedCandidate) {
-  vq::SeedRandom(kSeed);
-  const float x1 = vq::RandomRange(20.0f, 620.0f);
-  const float y1 = vq::RandomRange(0.0f, 50.0f) + 50.0f + 130.0f;
-  const float x2 = vq::RandomRange(20.0f, 620.0f);
-  const float y2 = vq::RandomRange(0.0f, 50.0f) + 50.0f + 130.0f;
-  ASSERT_GT(std::fabs(x2 - x1), 50.0f) << "pick another seed";
+  const TwoCandidates c = FarApartCandidates(130.0f);
+  const unsigned seed = c.seed;
+  const float x1 = c.first.x, y1 = c.first.y, x2 = c.second.x, y2 = c.second.y;
 
   // Uncrowded: the first candidate.
-  vq::SeedRandom(kSeed);
+  vq::SeedRandom(seed);
   field.pillLimit[1] = 1;
   Beat();
   EXPECT_EQ(field.items[0].position, vq::vec2(std::nearbyint(x1), std::nearbyint(y1)));
@@ -270,7 +285,7 @@ TEST_F(PillFieldTest, SpotIsTheFirstUncrowdedCandidate) {
   // With an item 20 pixels from the first candidate, the second one is taken.
   field.Reset();
   Place(0, PILL_SLEEP, vq::vec2(x1 + 20.0f, y1));
-  vq::SeedRandom(kSeed);
+  vq::SeedRandom(seed);
   field.pillLimit[1] = 1;
   Beat();
   EXPECT_EQ(field.items[1].position, vq::vec2(std::nearbyint(x2), std::nearbyint(y2)));
@@ -278,7 +293,7 @@ TEST_F(PillFieldTest, SpotIsTheFirstUncrowdedCandidate) {
   // 25 pixels is far enough (625 is not below 600).
   field.Reset();
   Place(0, PILL_SLEEP, vq::vec2(0, 0)).position = vq::vec2(x1 + 25.0f, y1);
-  vq::SeedRandom(kSeed);
+  vq::SeedRandom(seed);
   field.pillLimit[1] = 1;
   Beat();
   EXPECT_EQ(field.items[1].position, vq::vec2(std::nearbyint(x1), std::nearbyint(y1)));
@@ -287,15 +302,12 @@ TEST_F(PillFieldTest, SpotIsTheFirstUncrowdedCandidate) {
 // Vanishing items crowd a spot too, and so does the hero once a contact walk has seen it; the
 // hero's place after Reset, (1000, 1000), crowds nothing on the field.
 TEST_F(PillFieldTest, VanishingItemsAndTheHeroCrowdSpots) {
-  vq::SeedRandom(kSeed);
-  const float x1 = vq::RandomRange(20.0f, 620.0f);
-  const float y1 = vq::RandomRange(0.0f, 50.0f) + 50.0f;
-  const float x2 = vq::RandomRange(20.0f, 620.0f);
-  const float y2 = vq::RandomRange(0.0f, 50.0f) + 50.0f;
-  ASSERT_GT(std::fabs(x2 - x1), 80.0f) << "pick another seed";
+  const TwoCandidates c = FarApartCandidates(0.0f);
+  const unsigned seed = c.seed;
+  const float x1 = c.first.x, y1 = c.first.y, x2 = c.second.x, y2 = c.second.y;
 
   Place(0, PILL_SLEEP, vq::vec2(x1, y1 - 20.0f)).Kill();
-  vq::SeedRandom(kSeed);
+  vq::SeedRandom(seed);
   field.pillLimit[0] = 1;
   Beat();
   EXPECT_EQ(field.items[1].position, vq::vec2(std::nearbyint(x2), std::nearbyint(y2)));
@@ -305,7 +317,7 @@ TEST_F(PillFieldTest, VanishingItemsAndTheHeroCrowdSpots) {
   cPill* item = nullptr;
   field.CollideHero(hero, 0, &item);
   EXPECT_EQ(field.heroPosition, hero.position);
-  vq::SeedRandom(kSeed);
+  vq::SeedRandom(seed);
   field.pillLimit[0] = 1;
   Beat();
   EXPECT_EQ(field.items[0].position, vq::vec2(std::nearbyint(x2), std::nearbyint(y2)));
@@ -326,7 +338,8 @@ TEST_F(PillFieldTest, HundredthCrowdedCandidateIsTakenAnyway) {
   vq::SeedRandom(kSeed);
   field.pillLimit[2] = 1;
   Beat();
-  EXPECT_EQ(field.items[slot].state, PILL_APPEARING);
+  EXPECT_EQ(field.items[slot].kind, PILL_POWER);
+  EXPECT_EQ(field.items[slot].colourType, 2);
   EXPECT_EQ(field.items[slot].position, vq::vec2(std::nearbyint(last.x), std::nearbyint(last.y)));
 }
 
@@ -401,11 +414,11 @@ TEST_F(PillFieldTest, SkullIsBornAfterThreeSecondsWithABurstAndTheBornSound) {
 // for 3 seconds (a timer landing on 0 keeps it one frame more) and ends with a shrinking ring.
 TEST_F(PillFieldTest, SkullAttackStartsAndEndsWithRings) {
   cPill& near = Place(0, PILL_SKULL, vq::vec2(180, 20));
-  cPill& far = Place(1, PILL_SKULL, vq::vec2(200.5f, 20));
+  cPill& far = Place(1, PILL_SKULL, vq::vec2(201, 20));
   cPill& unborn = field.items[2];
   unborn.InitSkull(vq::vec2(150, 20));
   field.skullCount = 3;
-  const vq::vec2 heroPos(100.5f, 20);
+  const vq::vec2 heroPos(101, 20);
   field.TrackHero(heroPos);
   EXPECT_TRUE(near.attacking);
   EXPECT_EQ(near.attackTimer, 3.0f);
@@ -435,7 +448,7 @@ TEST_F(PillFieldTest, SkullAttackStartsAndEndsWithRings) {
   EXPECT_EQ(live[0]->position, vq::vec2(110, 380));
   EXPECT_EQ(live[0]->rate, -5.0f);
   EXPECT_EQ(live[0]->size, 30.0f);
-  EXPECT_EQ(far.position, vq::vec2(200.5f, 20));
+  EXPECT_EQ(far.position, vq::vec2(201, 20));
 }
 
 // An attacking skull follows the hero: TrackHero moves its target every frame.
