@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "best_scores.h"
 #include "resources.h"
+
+static_assert(cHud::kBestRows == kBestScoreRows, "the table and its byte image have the same rows");
 
 namespace {
 
@@ -226,3 +229,7 @@ void cHud::SetName(int row, const std::string& name) {
   if (row < 0 || row >= kBestRows) return;
   bestNames[row] = name;
 }
+
+int cHud::ReadBestScores(const vq::u8* bytes, int count) { return ::ReadBestScores(bytes, count, bestNames, bestScores); }
+
+int cHud::WriteBestScores(vq::u8* bytes) const { return ::WriteBestScores(bestNames, bestScores, bytes); }

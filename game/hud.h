@@ -4,8 +4,9 @@
 //
 // Owns: the score, the stage multiplier and stage shown, the pool of 50 pop-ups, the best-score table.
 // Uses: the registry's fonts "mini" (pop-ups) and "font" (score, stage, LEVEL UP), the layer's open op.
-// Every scoring contact turns into points here, with the current stage's multiplier. The byte image
-// of the table (the best-score file) lives in best_scores.{h,cpp}.
+// Every scoring contact turns into points here, with the current stage's multiplier. The table's
+// byte image (the best-score file's layout) is best_scores.{h,cpp}; ReadBestScores and
+// WriteBestScores hand the table to it.
 #pragma once
 
 #include <string>
@@ -57,6 +58,10 @@ class cHud {
   int InsertBestScore();  // the row 0..2 the score took, or 3 for none
   const char* GetName(int row) const;
   void SetName(int row, const std::string& name);
+  // The table from the first `count` bytes of a file's image (rows that do not fit keep what they
+  // hold; returns the rows taken), and to an image of at most 50 bytes (returns its length).
+  int ReadBestScores(const vq::u8* bytes, int count);
+  int WriteBestScores(vq::u8* bytes) const;
 
   vq::iFont* miniFont = nullptr;
   vq::iFont* font = nullptr;
