@@ -355,7 +355,9 @@ TEST_F(HeroTest, StoppingClosesAStepMoreThanHalfDone) {
 
 TEST_F(HeroTest, PositionWrapsOnceAcrossTheEdges) {
   struct Row { float from, to; };
-  const Row rows[] = {{-27.5f, 612.5f}, {613.5f, -26.5f}, {-27.0f, -27.0f}, {613.0f, 613.0f}};
+  // Once per frame: a hero far outside comes back over the following frames.
+  const Row rows[] = {{-27.5f, 612.5f}, {613.5f, -26.5f}, {-27.0f, -27.0f},
+                      {613.0f, 613.0f}, {1300.0f, 660.0f}, {-700.0f, -60.0f}};
   for (const Row& r : rows) {
     SetUp();
     Stand(r.from);
