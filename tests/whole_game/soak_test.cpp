@@ -1,0 +1,44 @@
+// Minutes of the whole game under the random player, through every mode again and again: the best-score
+// file stays readable after every save, the log stays bounded, the resident memory stays flat once the
+// game has warmed up, and Escape ends the program through its quit fade. The sanitizer build runs it
+// too, where any fault ends the test with a report.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "soak.h"
+#include "support/fixture.h"
+
+namespace {
+
+struct Soak : vqtest::StandInTest {};
+
+TEST_F(Soak, FiveMinutesOfGameTime) {
+  vqtest::SoakOptions options;
+  options.dataFolder = VQ_GAME_DATA_DIR;
+  options.folder = folder;
+  options.gameSeconds = 300;
+  options.warmUpSeconds = 60;
+  options.seed = 20261219;
+  const vqtest::SoakResult r = vqtest::RunSoak(options);
+
+  for (const std::string& p : r.problems) ADD_FAILURE() << p;
+  EXPECT_TRUE(r.quitByEscape);
+  EXPECT_GE(r.gameSeconds, options.gameSeconds);
+  // Through every mode: games started, lost, named, and back to the title.
+  EXPECT_GE(r.gamesPlayed, 2);
+  EXPECT_GE(r.gameOvers, 1);
+  EXPECT_GE(r.titlesAfterGameOver, 1);
+  EXPECT_GE(r.namesSaved, 1);
+  EXPECT_GE(r.pauses, 3);
+  // Flat memory: nothing grows with play once every pool and buffer has been used.
+  EXPECT_LE(r.residentPeakAfterWarmUpKiB, r.residentBaseKiB + 16 * 1024);
+  EXPECT_LE(r.residentFinalKiB, r.residentBaseKiB + 16 * 1024);
+  std::printf("soak: %.0f s game time in %.1f s wall, %ld frames, %d games, %d game overs, %d names, %d pauses, "
+              "stage %d at best; resident %ld KiB after warm-up, %ld KiB at most after it, %ld KiB at the end, "
+              "peak %ld KiB; log %ld bytes\n",
+              r.gameSeconds, r.wallSeconds, r.frames, r.gamesPlayed, r.gameOvers, r.namesSaved, r.pauses, r.bestStage,
+              r.residentBaseKiB, r.residentPeakAfterWarmUpKiB, r.residentFinalKiB, r.peakKiB, r.logBytes);
+}
+
+}  // namespace
