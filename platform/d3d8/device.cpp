@@ -104,7 +104,7 @@ class Device final : public IDirect3DDevice8 {
   HRESULT Present(const RECT* source, const RECT* dest, HWND override, const RGNDATA* dirty) override {
     UpdateLevel();
     HRESULT hr = level_ == Level::kOperational ? D3D_OK : D3DERR_DEVICELOST;
-    if (SUCCEEDED(hr)) {
+    if (SUCCEEDED(hr) && !PresentsSkipped()) {
       d3d8test::Frame frame = Readback(true);
       PresentFrame(presenter_, override ? override : window_, !params_.Windowed, frame);
       NotePresented(frame);

@@ -24,6 +24,7 @@ D3DDISPLAYMODE DesktopModeOverride(bool* overridden);
 bool ModesOverride(std::vector<D3DDISPLAYMODE>* modes);
 int RasterThreads();
 bool SimdAllowed();
+bool PresentsSkipped();
 void NotePresented(const d3d8test::Frame& frame);
 void NotePresentParameters(const D3DPRESENT_PARAMETERS& params);
 

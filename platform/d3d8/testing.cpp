@@ -29,6 +29,7 @@ struct Controls {
   FaultCounter faults[(int)Fault::kDraw + 1];
   int rasterThreads = 1;
   bool simd = true;
+  bool presentsSkipped = false;
   bool journalOn = false;
   std::vector<Call> journal;
   Frame presented;
@@ -62,6 +63,7 @@ void FailCreateDevice(DWORD behaviourMask) { State().createDeviceFailMask = beha
 void FailCalls(Fault fault, int skip, int count) { State().faults[(int)fault] = {skip, count}; }
 void SetRasterThreads(int threads) { State().rasterThreads = threads < 1 ? 1 : threads; }
 void UseSimd(bool on) { State().simd = on; }
+void SkipPresents(bool skip) { State().presentsSkipped = skip; }
 
 int LiveTextures() { return d3d8impl::gLiveTextures.load(); }
 int LiveBuffers() { return d3d8impl::gLiveBuffers.load(); }
@@ -138,6 +140,7 @@ bool CreateDeviceFails(DWORD behaviourFlag) { return (State().createDeviceFailMa
 bool DesktopModeFails() { return State().desktopModeFails; }
 int RasterThreads() { return State().rasterThreads; }
 bool SimdAllowed() { return State().simd; }
+bool PresentsSkipped() { return State().presentsSkipped; }
 
 D3DDISPLAYMODE DesktopModeOverride(bool* overridden) {
   *overridden = State().desktopOverridden;

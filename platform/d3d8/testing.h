@@ -59,6 +59,9 @@ void FailCalls(Fault fault, int skip, int count);
 void SetRasterThreads(int threads);
 // Off: spans take the portable routines even where the machine has the vector ones (on by default).
 void UseSimd(bool on);
+// On: Present succeeds without reading the back buffer or showing it, for benchmarks of a frame's
+// drawing alone (off by default).
+void SkipPresents(bool skip);
 
 // Objects alive now, wherever they came from (textures and buffers may outlive their device).
 int LiveTextures();

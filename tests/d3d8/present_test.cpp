@@ -93,3 +93,19 @@ TEST_F(PresentTest, DeviceMayOutliveItsWindow) {
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);  // shown nowhere, still captured
   EXPECT_EQ(plat::d3d8test::PresentCount(), 2);
 }
+
+TEST_F(PresentTest, SkippedPresentsSucceedAndLeaveWindowAndCaptureAlone) {
+  MakeWindowDevice(32, 32, 32, 32, true);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  plat::d3d8test::SkipPresents(true);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(plat::d3d8test::PresentCount(), 1);
+  EXPECT_EQ(plat::d3d8test::LastPresented().At(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(Shown().At(5, 5), 0xFF0000FFu);
+  plat::d3d8test::SkipPresents(false);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(plat::d3d8test::PresentCount(), 2);
+  EXPECT_EQ(Shown().At(5, 5), 0xFFFF0000u);
+}

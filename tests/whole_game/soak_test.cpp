@@ -13,11 +13,19 @@ namespace {
 
 struct Soak : vqtest::StandInTest {};
 
-TEST_F(Soak, FiveMinutesOfGameTime) {
+// Five minutes of game time; the sanitizer build, where a frame costs several times as much, runs
+// four, which take about three minutes there.
+#ifdef VQ_SANITIZED_BUILD
+constexpr double kSoakSeconds = 240;
+#else
+constexpr double kSoakSeconds = 300;
+#endif
+
+TEST_F(Soak, MinutesOfGameTime) {
   vqtest::SoakOptions options;
   options.dataFolder = VQ_GAME_DATA_DIR;
   options.folder = folder;
-  options.gameSeconds = 300;
+  options.gameSeconds = kSoakSeconds;
   options.warmUpSeconds = 60;
   options.seed = 20261219;
   const vqtest::SoakResult r = vqtest::RunSoak(options);

@@ -66,12 +66,15 @@ struct GameRun::Loop : vq::iDeviceListener {
   void OnInput(const vq::sInputEvent* event) override { run->app->OnInput(event); }
 };
 
-GameRun::GameRun(const fs::path& dataFolder, const fs::path& docsFolder) : docs(docsFolder), loop(new Loop) {
+GameRun::GameRun(const fs::path& dataFolder, const fs::path& docsFolder, bool drivenClock)
+    : docs(docsFolder), loop(new Loop), driven(drivenClock) {
   fs::create_directories(docs);
   fs::current_path(dataFolder);
   plat::SetDocumentsFolder(docs.wstring().c_str());
-  plat::SetCounterFrequency(kCounterFrequency);
-  plat::SetFakeCounter(0);
+  if (driven) {
+    plat::SetCounterFrequency(kCounterFrequency);
+    plat::SetFakeCounter(0);
+  }
   // No sound card: the silent device mixes on this thread, one frame's worth per frame.
   plat::bass::FailDefaultDevice(true);
   plat::bass::UseDrivenClock(true);
@@ -119,7 +122,7 @@ void GameRun::Step() {
     ticks += (LONGLONG)(pendingPause * kCounterFrequency);
     pendingPause = 0;
   }
-  plat::SetFakeCounter(Counter() + ticks);
+  if (driven) plat::SetFakeCounter(Counter() + ticks);
   plat::bass::Render(kMixFramesPerFrame);
 }
 

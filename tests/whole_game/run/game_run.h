@@ -28,8 +28,9 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 class GameRun {
  public:
   // The stand-ins must be fresh. `dataFolder` holds gfx/ and sfx/ and becomes the current directory;
-  // the documents folder is `docsFolder`, so the per-user folder is docsFolder/Marrowkin.
-  GameRun(const std::filesystem::path& dataFolder, const std::filesystem::path& docsFolder);
+  // the documents folder is `docsFolder`, so the per-user folder is docsFolder/Marrowkin. Without
+  // `drivenClock` the frames take the real clock's time (for start-up timings).
+  GameRun(const std::filesystem::path& dataFolder, const std::filesystem::path& docsFolder, bool drivenClock = true);
   ~GameRun();
 
   // The program's start-up up to the frame loop: the device's Init. False when it fails.
@@ -71,6 +72,7 @@ class GameRun {
   vq::iDevice* device = nullptr;
   std::unique_ptr<cAppStateMachine> app;
   std::unique_ptr<Loop> loop;
+  bool driven = true;
   long long clockStep = 0;  // frames stepped, for the exact 1/60 s on a 10 MHz counter
   double pendingPause = 0;
 };
