@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ostream>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -48,6 +49,10 @@ const char* const kAudio[] = {"sfx/step1.ogg", "sfx/step2.ogg", "sfx/wing1.ogg",
                               "sfx/p3.ogg",    "sfx/toxic.ogg", "sfx/warning.ogg", "sfx/born.ogg",  "sfx/attack.ogg",
                               "sfx/tex1.ogg",  "sfx/tex2.ogg",  "sfx/tex3.ogg"};
 
+const char* const kFaultNames[] = {"Missing", "Truncated", "Random"};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.path << " " << kFaultNames[(int)c.fault]; }
+
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (Fault fault : {Fault::kMissing, Fault::kTruncated, Fault::kRandom}) {
@@ -62,8 +67,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   std::string name = fs::path(info.param.path).stem().string();
   name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return !std::isalnum((unsigned char)c); }),
              name.end());
-  const char* fault[] = {"Missing", "Truncated", "Random"};
-  return name + "_" + fault[(int)info.param.fault];
+  return name + "_" + kFaultNames[(int)info.param.fault];
 }
 
 std::vector<std::string> Lines(const std::string& text) {
