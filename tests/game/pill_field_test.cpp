@@ -1,11 +1,12 @@
 // The pill field: the spawn clock, placing against the stage's limits at uncrowded spots, a skull's
-// birth and attack with their rings, the contact walk with the real hero, and the sounds through
-// recording sounds in the registry.
+// birth and attack with their rings, the contact walk with the real hero, the sounds through
+// recording sounds in the registry, and the drawing of the items in slot order.
 #include "pill_field.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,33 +15,14 @@
 #include "particles.h"
 #include "resources.h"
 #include "rings.h"
+#include "support/fixture.h"
+#include "support/game_data.h"
+#include "support/recording_sound.h"
 #include "world.h"
 
 namespace {
 
-// Records every call with its argument, in order.
-struct RecordingSound : vq::iSound {
-  struct Call {
-    std::string name;
-    float value;
-  };
-  void Release() override {}
-  void SetLoop(bool loop) override { calls.push_back({"SetLoop", loop ? 1.0f : 0.0f}); }
-  void SetVolume(float v) override { calls.push_back({"SetVolume", v}); }
-  void SetPitch(float r) override { calls.push_back({"SetPitch", r}); }
-  void SetPan(float p) override { calls.push_back({"SetPan", p}); }
-  void Play() override { calls.push_back({"Play", 0.0f}); }
-  void Stop() override { calls.push_back({"Stop", 0.0f}); }
-  std::string Describe() const {
-    std::string s;
-    for (const Call& c : calls) {
-      if (!s.empty()) s += ", ";
-      s += c.name == "SetPan" ? "SetPan(" + std::to_string(c.value) + ")" : c.name;
-    }
-    return s;
-  }
-  std::vector<Call> calls;
-};
+using vqtest::RecordingSound;
 
 std::string PlayPan(std::initializer_list<float> pans) {
   RecordingSound s;
@@ -583,6 +565,73 @@ TEST_F(PillFieldTest, KilledSkullNearTheHeroGetsAnAttackRingButNoEnd) {
   EXPECT_EQ(skull.state, PILL_FREE);
   EXPECT_EQ(skull.position, vq::vec2(120, 15));
   EXPECT_TRUE(LiveRings().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing, through the engine with the image "gubb"
+
+class PillFieldDrawTest : public vqtest::StandInTest {};
+
+// Every item that is not free, in slot order: later slots lie on top.
+TEST_F(PillFieldDrawTest, DrawsTheItemsInSlotOrder) {
+  vqtest::HeadlessEngine engine;
+  ASSERT_TRUE(engine.Start(folder));
+  ASSERT_TRUE(vqtest::LoadGameData(engine));
+  cParticles particles;
+  cRingPool rings;
+  cHud hud;
+  cPillField field{};
+  field.Load(&particles, &rings, &hud);
+  field.Reset();
+  // A skull over a sleep pill at one place, and one of each alone.
+  field.items[0].InitSleepPill(vq::vec2(100, 200));
+  field.items[3].InitSkull(vq::vec2(300, 200));
+  field.items[5].InitSleepPill(vq::vec2(500, 200));
+  field.items[7].InitSkull(vq::vec2(100, 200));
+  field.Update(3.0f);
+  field.Update(0.1f);
+
+  std::vector<vq::sVertex> v;
+  const plat::d3d8test::Frame frame = engine.Render([&](vq::cLayer* layer) {
+    layer->order = 7;
+    layer->image = g_resources->GetImage("gubb");
+    layer->BeginOp();
+    field.Draw(layer);
+    v.assign(layer->currentOp->vertexBegin, layer->currentOp->vertexEnd);
+    layer->EndOp();
+  });
+  ASSERT_EQ(v.size(), 16u);
+  const float left[4] = {89, 289, 489, 89};
+  for (int q = 0; q < 4; ++q) EXPECT_EQ(v[4 * q].x, left[q]) << q;
+  EXPECT_EQ(v[12].u, v[4].u) << "the last quad is the skull";
+
+  // Where the lone two differ, the stacked pair mostly shows the skull, drawn later.
+  int differ = 0, skull = 0, sleep = 0;
+  for (int dy = -11; dy < 11; ++dy) {
+    for (int dx = -11; dx < 11; ++dx) {
+      const vq::u32 stacked = frame.At(100 + dx, 200 + dy);
+      const vq::u32 aloneSkull = frame.At(300 + dx, 200 + dy);
+      const vq::u32 aloneSleep = frame.At(500 + dx, 200 + dy);
+      if (aloneSkull == aloneSleep) continue;
+      ++differ;
+      skull += stacked == aloneSkull;
+      sleep += stacked == aloneSleep;
+    }
+  }
+  // (The sleep pill shows only through the skull's transparent corners.)
+  EXPECT_GT(differ, 200);
+  EXPECT_GT(skull, differ * 3 / 4) << differ;
+  EXPECT_LT(sleep, differ / 10) << differ;
+
+  // A free slot draws nothing; after Reset nothing at all.
+  field.Reset();
+  engine.Render([&](vq::cLayer* layer) {
+    layer->order = 7;
+    layer->BeginOp();
+    field.Draw(layer);
+    EXPECT_EQ(layer->currentOp->vertexEnd, layer->currentOp->vertexBegin);
+    layer->EndOp();
+  });
 }
 
 }  // namespace
