@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -95,7 +96,7 @@ using IndexBuffer = Buffer<IDirect3DIndexBuffer8>;
 // Default-pool buffers alive (a Reset fails while there are any).
 int LiveDefaultPoolBuffers();
 
-// ---- the render target and the rasteriser (geometry.cpp, raster.cpp, sampler.cpp, fragment.cpp) ----
+// ---- the render target and the rasteriser (geometry.cpp, raster.cpp, bands.cpp, sampler.cpp, fragment.cpp) ----
 struct Target {
   int width = 0;
   int height = 0;
@@ -127,6 +128,10 @@ struct ScreenVertex {
 void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount);
 void DrawLines(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t lineCount);
 void DrawPoints(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t pointCount);
+
+// Runs job(0 .. bands - 1) on up to `threads` threads, the calling one included, and returns when
+// every band is done (bands.cpp). Each band is run exactly once.
+void RunBands(int threads, int bands, const std::function<void(int)>& job);
 
 // Fetches FVF 0x142 vertices (24 bytes: x, y, z, ARGB, u, v) and transforms them to screen space
 // (geometry.cpp): vertex k is base + indices[k], or base + k without indices.
