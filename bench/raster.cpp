@@ -1,6 +1,10 @@
 // Rasteriser benchmark: fixed 640 x 480 scenes drawn through the Direct3D stand-in's device (as the
 // engine's batches would draw them), and the same scenes through SDL2's own software renderer
 // (SDL_RenderGeometry) as the peer. Reports time per frame and megapixels per second.
+//
+// Index of this file:
+// [SECTION] The stand-in's device
+// [SECTION] SDL's software renderer
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -144,7 +148,7 @@ Scene BusyScene() {
   return scene;
 }
 
-// ---- the stand-in's device ----
+// [SECTION] The stand-in's device
 
 class StandIn {
  public:
@@ -260,7 +264,7 @@ void RunStandIn(benchmark::State& state, const Scene& scene, int threads) {
   state.counters["Mpixel/s"] = benchmark::Counter(scene.pixels * 1e-6 * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// ---- SDL's software renderer ----
+// [SECTION] SDL's software renderer
 
 void RunSdl(benchmark::State& state, const Scene& scene) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -1,4 +1,4 @@
-// fonts.cpp: installs the game's two fonts, free DejaVu faces found at build time, with their licence.
+// Installs the game's two fonts, free DejaVu faces found at build time, with their licence.
 #include <fstream>
 #include <iterator>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-// main.cpp: the data-file generator's entry. `makedata <folder>` writes the game's images and fonts into
+// The data-file generator's entry. `makedata <folder>` writes the game's images and fonts into
 // <folder>/gfx and its sound effects and music into <folder>/sfx, running the independent files on
 // several threads. Every file depends only on fixed seeds, so each run gives the same bytes.
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-// makedata.h: shared declarations of the data-file generator: the picture and sound types, the file
+// Shared declarations of the data-file generator: the picture and sound types, the file
 // writers, and the makers of every image, sound effect, music layer and font that the game reads.
 #pragma once
 
