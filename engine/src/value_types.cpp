@@ -31,6 +31,16 @@ vec2& vec2::Normalize() {
   return *this;
 }
 
+vec2& vec2::Rotate(float angle) {
+  const float c = std::cos(angle);
+  const float s = std::sin(angle);
+  const float nx = x * c - y * s;
+  const float ny = y * c + x * s;
+  x = nx;
+  y = ny;
+  return *this;
+}
+
 i32 FastRound(float x) {
   // Adding 1.5 * 2^23 pushes the fraction out of the mantissa: the addition itself rounds to the
   // nearest integer (ties to even), which then sits in the low mantissa bits.

@@ -6,17 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../../engine/src/audio.h"
-#include "../../engine/src/device.h"
-#include "../../engine/src/log.h"
+#include "audio.h"
 #include "bass/testing.h"
-#include "d3d8/testing.h"
+#include "device.h"
+#include "log.h"
 #include "ogg_writer.h"
+#include "support/files.h"
+#include "support/fixture.h"
 #include "win32/modules.h"
 #include "win32/testing.h"
 
@@ -46,16 +45,12 @@ std::vector<float> Tone(DWORD rate, DWORD chans, float seconds) {
   return frames;
 }
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public vqtest::StandInTest {
  protected:
   void SetUp() override {
-    ResetStandIns();
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::path(VQ_TEST_OUT_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    ASSERT_TRUE(vq::LogOpen((root / "vq_log.txt").c_str()));
-    device = static_cast<vq::cDevice*>(vq::CreateDevice(reinterpret_cast<HINSTANCE>(&root)));
+    StandInTest::SetUp();
+    ASSERT_TRUE(vq::LogOpen((folder / "vq_log.txt").c_str()));
+    device = static_cast<vq::cDevice*>(vq::CreateDevice(reinterpret_cast<HINSTANCE>(&folder)));
     ASSERT_NE(device, nullptr);
     plat::bass::SetPcmFile("sfx/tone.ogg", Tone(44100, 1, 0.5f), 44100, 1);
     plat::bass::SetPcmFile("sfx/low.ogg", Tone(101, 1, 2.0f), 101, 1);
@@ -67,13 +62,7 @@ class AudioTest : public ::testing::Test {
     for (vq::iMusic* m : musics) m->Release();
     delete device;
     vq::LogClose();
-    ResetStandIns();
-  }
-
-  static void ResetStandIns() {
-    plat::ResetAll();
-    plat::d3d8test::ResetAll();
-    plat::bass::Reset();
+    StandInTest::TearDown();
   }
 
   // The silent device on the driven clock: deterministic, and what a machine without sound gets.
@@ -92,19 +81,13 @@ class AudioTest : public ::testing::Test {
     return static_cast<vq::cMusic*>(musics.back());
   }
 
-  std::string Log() const {
-    std::ifstream in(root / "vq_log.txt", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() const { return vqtest::ReadFile(folder / "vq_log.txt"); }
 
   static int Count(const std::vector<std::string>& journal, const std::string& prefix) {
     return static_cast<int>(std::count_if(journal.begin(), journal.end(),
                                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
   }
 
-  std::filesystem::path root;
   vq::cDevice* device = nullptr;
   std::vector<vq::iSound*> sounds;
   std::vector<vq::iMusic*> musics;
@@ -355,7 +338,7 @@ TEST_F(AudioTest, PauseResumeAndUpdateActOnTheWholeOutput) {
 
 TEST_F(AudioTest, RealOggFilesLoadWithTheirOwnRate) {
   StartSilent();
-  const std::string path = (root / "tone22k.ogg").string();
+  const std::string path = (folder / "tone22k.ogg").string();
   ASSERT_TRUE(WriteOggTone(path, 22050, 1, 440.0f, 0.3f));
   vq::cSound* sound = Sound(path.c_str());
   ASSERT_NE(sound->sample, 0u);
@@ -374,16 +357,12 @@ TEST_F(AudioTest, RealOggFilesLoadWithTheirOwnRate) {
 
 TEST_F(AudioTest, FilesThatDoNotLoadGiveSilentObjects) {
   StartSilent();
-  const std::string corrupt = (root / "corrupt.ogg").string();
-  std::ofstream(corrupt, std::ios::binary) << "OggS" << std::string(3000, '\x11');
-  const std::string good = (root / "good.ogg").string();
+  const std::string corrupt = (folder / "corrupt.ogg").string();
+  ASSERT_TRUE(vqtest::WriteFile(corrupt, "OggS" + std::string(3000, '\x11')));
+  const std::string good = (folder / "good.ogg").string();
   ASSERT_TRUE(WriteOggTone(good, 44100, 2, 220.0f, 0.5f));
-  const std::string truncated = (root / "truncated.ogg").string();
-  {
-    std::ifstream in(good, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 60);
-  }
+  const std::string truncated = (folder / "truncated.ogg").string();
+  ASSERT_TRUE(vqtest::WriteFile(truncated, vqtest::ReadFile(good).substr(0, 60)));
   for (const std::string& path : {std::string("sfx/missing.ogg"), corrupt, truncated}) {
     SCOPED_TRACE(path);
     vq::cSound* sound = Sound(path.c_str());

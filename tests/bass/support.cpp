@@ -1,6 +1,8 @@
 // Shared pieces of the audio stand-in's tests (see support.h).
 #include "support.h"
 
+#include "support/files.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
@@ -19,24 +21,8 @@ std::vector<float> Tone(double hz, DWORD frames, DWORD rate, DWORD chans, float 
 
 std::string WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
   std::string path = std::string(VQ_TEST_OUT_DIR) + "/" + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr) << path;
-  if (f) {
-    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
+  EXPECT_TRUE(vqtest::WriteBytes(path, bytes)) << path;
   return path;
-}
-
-std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  unsigned char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  fclose(f);
-  return bytes;
 }
 
 std::string WriteOgg(const std::string& name, const std::vector<float>& pcm, DWORD rate, DWORD chans) {

@@ -9,6 +9,8 @@
 
 #include "bass/bass.h"
 #include "bass/testing.h"
+#include "support/files.h"
+#include "support/fixture.h"
 
 namespace basstest {
 
@@ -20,7 +22,7 @@ std::vector<float> Tone(double hz, DWORD frames, DWORD rate = kRate, DWORD chans
 // Encodes interleaved floats as an Ogg Vorbis file; returns its path under the test output folder.
 std::string WriteOgg(const std::string& name, const std::vector<float>& pcm, DWORD rate, DWORD chans);
 std::string WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes);
-std::vector<unsigned char> ReadBytes(const std::string& path);
+using vqtest::ReadBytes;
 
 // A one-pattern ProTracker module that plays one looping square-wave note.
 std::vector<unsigned char> TinyModule();
@@ -29,12 +31,12 @@ std::vector<unsigned char> TinyModule();
 float Peak(const std::vector<float>& v, size_t offset = 0, size_t stride = 1);
 
 // The driven silent device, started for each test and everything reset after it.
-struct BassTest : ::testing::Test {
+struct BassTest : vqtest::StandInTest {
   void SetUp() override {
+    StandInTest::SetUp();
     plat::bass::UseDrivenClock(true);
     ASSERT_TRUE(BASS_Init(0, kRate, 0, nullptr, nullptr));
   }
-  void TearDown() override { plat::bass::Reset(); }
 };
 
 }  // namespace basstest

@@ -40,7 +40,7 @@ D3DMATRIX Ortho2D(float w, float h) {
 }
 
 void D3D8Test::SetUp() {
-  plat::d3d8test::ResetAll();
+  StandInTest::SetUp();
   d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(d3d_, nullptr);
   MakeDevice(64, 64);
@@ -49,7 +49,7 @@ void D3D8Test::SetUp() {
 void D3D8Test::TearDown() {
   ReleaseDevice();
   if (d3d_) d3d_->Release();
-  plat::d3d8test::ResetAll();
+  StandInTest::TearDown();
   EXPECT_EQ(plat::d3d8test::LiveDevices(), 0);
   EXPECT_EQ(plat::d3d8test::LiveBuffers(), 0);
   EXPECT_EQ(plat::d3d8test::LiveTextures(), 0);
@@ -169,8 +169,8 @@ void D3D8Test::ExpectGolden(const plat::d3d8test::Frame& frame, const std::strin
       }
   }
   bool match = found && expected.width == frame.width && expected.height == frame.height && bad == 0;
-  if (!match) plat::d3d8test::WritePng(frame, std::string(VQ_TEST_OUT_DIR) + "/" + name + ".png");
+  if (!match) plat::d3d8test::WritePng(frame, (folder / (name + ".png")).string());
   EXPECT_TRUE(found) << "missing reference " << name << ".png";
   EXPECT_TRUE(match) << name << ": " << bad << " channels off by more than " << tolerance << " (worst " << worst
-                     << "); actual written to " << VQ_TEST_OUT_DIR;
+                     << "); actual written to " << folder;
 }

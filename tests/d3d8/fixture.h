@@ -10,6 +10,7 @@
 
 #include "d3d8/d3d8.h"
 #include "d3d8/testing.h"
+#include "support/fixture.h"
 
 struct TestVertex {
   float x, y, z;
@@ -20,7 +21,7 @@ struct TestVertex {
 // The engine's projection: whole virtual coordinates fall on pixel edges.
 D3DMATRIX Ortho2D(float w, float h);
 
-class D3D8Test : public ::testing::Test {
+class D3D8Test : public vqtest::StandInTest {
  protected:
   void SetUp() override;
   void TearDown() override;

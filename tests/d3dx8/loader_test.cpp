@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,8 @@
 #include "d3d8/testing.h"
 #include "d3dx8/d3dx8.h"
 #include "d3dx8/testing.h"
+#include "support/files.h"
+#include "support/fixture.h"
 
 // The largest single request made through operator new since it was last set to 0 (largest_new.cpp).
 extern std::atomic<size_t> g_largestNew;
@@ -130,15 +130,6 @@ bool WriteBlack(const std::string& path, int w, int h) {
   return std::fclose(f) == 0;
 }
 
-std::vector<char> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const std::vector<char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
-}
-
 uint32_t Crc(const unsigned char* p, size_t n) {
   uint32_t crc = 0xFFFFFFFFu;
   for (size_t i = 0; i < n; ++i) {
@@ -148,15 +139,14 @@ uint32_t Crc(const unsigned char* p, size_t n) {
   return ~crc;
 }
 
-void PutBigEndian(std::vector<char>& b, size_t at, uint32_t v) {
+void PutBigEndian(std::string& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = (char)(v >> (24 - 8 * i));
 }
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public vqtest::StandInTest {
  protected:
   void SetUp() override {
-    plat::d3d8test::ResetAll();
-    plat::d3dx8test::ResetAll();
+    StandInTest::SetUp();
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
     D3DPRESENT_PARAMETERS pp{};
@@ -169,7 +159,7 @@ class LoaderTest : public ::testing::Test {
     if (device_) device_->Release();
     if (d3d_) d3d_->Release();
     EXPECT_EQ(plat::d3d8test::LiveTextures(), 0);
-    plat::d3dx8test::ResetAll();
+    StandInTest::TearDown();
   }
 
   HRESULT Load(const std::string& path, IDirect3DTexture8** tex, D3DXIMAGE_INFO* info) {
@@ -185,7 +175,7 @@ class LoaderTest : public ::testing::Test {
     EXPECT_EQ(tex, nullptr) << path;
   }
 
-  std::string Out(const std::string& name) { return std::string(VQ_TEST_OUT_DIR) + "/" + name; }
+  std::string Out(const std::string& name) { return (folder / name).string(); }
 
   IDirect3D8* d3d_ = nullptr;
   IDirect3DDevice8* device_ = nullptr;
@@ -264,34 +254,34 @@ TEST_F(LoaderTest, BrokenAndHostileFilesFailCleanly) {
   const Case c{"rgb", PNG_COLOR_TYPE_RGB, 8, false, false};
   std::string good = Out("good.png");
   ASSERT_TRUE(WriteFixture(c, good));
-  std::vector<char> bytes = ReadAll(good);
+  const std::string bytes = vqtest::ReadFile(good);
   ASSERT_GT(bytes.size(), 60u);
 
-  WriteAll(Out("truncated.png"), std::vector<char>(bytes.begin(), bytes.begin() + (long)bytes.size() / 2));
-  std::vector<char> badCrc = bytes;
+  ASSERT_TRUE(vqtest::WriteFile(Out("truncated.png"), bytes.substr(0, bytes.size() / 2)));
+  std::string badCrc = bytes;
   badCrc[bytes.size() - 20] ^= 0x55;  // inside the image data
-  WriteAll(Out("badcrc.png"), badCrc);
-  WriteAll(Out("text.png"), std::vector<char>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
-  WriteAll(Out("empty.png"), {});
+  ASSERT_TRUE(vqtest::WriteFile(Out("badcrc.png"), badCrc));
+  ASSERT_TRUE(vqtest::WriteFile(Out("text.png"), "not a png"));
+  ASSERT_TRUE(vqtest::WriteFile(Out("empty.png"), ""));
   // IHDR starts at byte 8: length, "IHDR", width, height, ...; its CRC covers type and data.
   auto withSize = [&](uint32_t w, uint32_t h) {
-    std::vector<char> b = bytes;
+    std::string b = bytes;
     PutBigEndian(b, 16, w);
     PutBigEndian(b, 20, h);
     PutBigEndian(b, 29, Crc(reinterpret_cast<const unsigned char*>(b.data()) + 12, 17));
     return b;
   };
-  WriteAll(Out("huge.png"), withSize(100000, 100000));
-  WriteAll(Out("wide.png"), withSize(4097, 1));
-  WriteAll(Out("tall.png"), withSize(1, 4097));
-  WriteAll(Out("zero.png"), withSize(0, 3));
+  ASSERT_TRUE(vqtest::WriteFile(Out("huge.png"), withSize(100000, 100000)));
+  ASSERT_TRUE(vqtest::WriteFile(Out("wide.png"), withSize(4097, 1)));
+  ASSERT_TRUE(vqtest::WriteFile(Out("tall.png"), withSize(1, 4097)));
+  ASSERT_TRUE(vqtest::WriteFile(Out("zero.png"), withSize(0, 3)));
 
   for (const char* name : {"truncated.png", "badcrc.png", "text.png", "empty.png", "huge.png", "wide.png", "tall.png",
                            "zero.png", "missing.png"})
     ExpectFails(Out(name));
   // A 4096-wide header is within bounds: it fails only because its data is short.
   IDirect3DTexture8* tex = nullptr;
-  WriteAll(Out("limit.png"), withSize(4096, 1));
+  ASSERT_TRUE(vqtest::WriteFile(Out("limit.png"), withSize(4096, 1)));
   EXPECT_LT(Load(Out("limit.png"), &tex, nullptr), 0);
 }
 
@@ -300,11 +290,11 @@ TEST_F(LoaderTest, BrokenAndHostileFilesFailCleanly) {
 TEST_F(LoaderTest, HeadersTheFileCannotHoldAllocateNothing) {
   const Case c{"rgb", PNG_COLOR_TYPE_RGB, 8, false, false};
   ASSERT_TRUE(WriteFixture(c, Out("small.png")));
-  std::vector<char> b = ReadAll(Out("small.png"));
+  std::string b = vqtest::ReadFile(Out("small.png"));
   PutBigEndian(b, 16, 4096);
   PutBigEndian(b, 20, 4096);
   PutBigEndian(b, 29, Crc(reinterpret_cast<const unsigned char*>(b.data()) + 12, 17));
-  WriteAll(Out("claims-4096.png"), b);
+  ASSERT_TRUE(vqtest::WriteFile(Out("claims-4096.png"), b));
   for (const std::string& path :
        {std::string(VQ_TEST_DATA_DIR) + "/png-8192-header-only.png", Out("claims-4096.png")}) {
     g_largestNew = 0;
@@ -316,7 +306,7 @@ TEST_F(LoaderTest, HeadersTheFileCannotHoldAllocateNothing) {
 // The densest image the largest size allows, a black 1-bit square, passes the size rule and loads.
 TEST_F(LoaderTest, LargestSideLoadsEvenFromTheSmallestFile) {
   ASSERT_TRUE(WriteBlack(Out("black.png"), 4096, 4096));
-  ASSERT_LT(ReadAll(Out("black.png")).size(), 4096u * 4096 / 8 / 900);  // over 900 to 1
+  ASSERT_LT(vqtest::ReadFile(Out("black.png")).size(), 4096u * 4096 / 8 / 900);  // over 900 to 1
   IDirect3DTexture8* tex = nullptr;
   D3DXIMAGE_INFO info{};
   ASSERT_EQ(Load(Out("black.png"), &tex, &info), D3D_OK);

@@ -129,7 +129,7 @@ TEST_F(LogTest, AFolderThatDoesNotFitIsNoFolder) {
   d->MakeUserFolder();
   EXPECT_EQ(std::wstring(d->GetWString(vq::DW_USER_FOLDER)), L"");
   // A documents path too long for the shell's buffer is no documents folder either.
-  const fs::path deep = root / std::string(200, 'a') / std::string(200, 'b');
+  const fs::path deep = folder / std::string(200, 'a') / std::string(200, 'b');
   fs::create_directories(deep);
   plat::SetDocumentsFolder(deep.wstring().c_str());
   d->SetString(vq::DS_APPLICATION_NAME, "Marrowkin");

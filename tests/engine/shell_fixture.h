@@ -1,22 +1,22 @@
 // Shared pieces of the engine shell's tests: a listener that records every callback, and a fixture
-// that gives each test fresh stand-ins, its own documents folder and current directory, and deletes
-// the device it made.
+// that gives each test its own documents folder and current directory (inside the shared fixture's
+// folder), and deletes the device it made.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../../engine/src/device.h"
-#include "../../engine/src/log.h"
+#include "device.h"
+#include "log.h"
 #include "bass/testing.h"
 #include "d3d8/testing.h"
+#include "support/files.h"
+#include "support/fixture.h"
 #include "win32/testing.h"
 #include "win32/win32.h"
 
@@ -66,12 +66,7 @@ struct RecordingListener : vq::iDeviceListener {
   }
 };
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vqtest::ReadFile;
 
 // Whether this process holds a file descriptor on the named file.
 inline bool HeldOpen(const std::filesystem::path& file) {
@@ -89,18 +84,14 @@ inline HINSTANCE TestInstance() {
   return reinterpret_cast<HINSTANCE>(&anchor);
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public vqtest::StandInTest {
  protected:
   void SetUp() override {
-    ResetStandIns();
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::path(VQ_TEST_OUT_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(root);
-    docs = root / "docs";
-    work = root / "work";
+    StandInTest::SetUp();
+    docs = folder / "docs";
+    work = folder / "work";
     std::filesystem::create_directories(docs);
     std::filesystem::create_directories(work);
-    savedDirectory = std::filesystem::current_path();
     std::filesystem::current_path(work);
     plat::SetDocumentsFolder(docs.wstring().c_str());
   }
@@ -108,14 +99,7 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     delete vq::g_device;  // null when the test deleted it
     vq::LogClose();
-    std::filesystem::current_path(savedDirectory);
-    ResetStandIns();
-  }
-
-  static void ResetStandIns() {
-    plat::ResetAll();
-    plat::d3d8test::ResetAll();
-    plat::bass::Reset();
+    StandInTest::TearDown();
   }
 
   vq::cDevice* MakeDevice() {
@@ -148,7 +132,7 @@ class ShellTest : public ::testing::Test {
 
   std::string UserLog() const { return ReadFile(docs / "Marrowkin" / "vq_log.txt"); }
 
-  std::filesystem::path root, docs, work, savedDirectory;
+  std::filesystem::path docs, work;
 };
 
 }  // namespace shelltest

@@ -91,7 +91,7 @@ TEST_F(StartupTest, Direct3DMissingStillStartsAudioSeedsAndReturnsFalse) {
 }
 
 TEST_F(StartupTest, AUserFolderSetBeforeInitIsUsedAsItIs) {
-  const fs::path own = root / "own";
+  const fs::path own = folder / "own";
   fs::create_directories(own);
   RecordingListener l;
   vq::cDevice* d = MakeNamedDevice(&l);

@@ -149,6 +149,33 @@ TEST(Vec2, LengthNormalizeAndEquality) {
   EXPECT_EQ(rect::Unit.x0, 0.0f);
 }
 
+TEST(Vec2, RotateTurnsInPlaceCounterClockwiseInMathsAxes) {
+  struct {
+    vec2 v;
+    float angle;
+    vec2 expected;
+  } const cases[] = {
+      {{1, 0}, 1.57079637f, {0, 1}},  // a quarter turn takes +x onto +y
+      {{0, 1}, 1.57079637f, {-1, 0}},
+      {{2, 0}, 3.14159265f, {-2, 0}},
+      {{3, 4}, 0.0f, {3, 4}},
+      {{1, 1}, -0.78539819f, {1.41421354f, 0}},
+  };
+  for (const auto& c : cases) {
+    vec2 v = c.v;
+    vec2& same = v.Rotate(c.angle);
+    EXPECT_EQ(&same, &v);
+    EXPECT_NEAR(v.x, c.expected.x, 1e-6f) << c.angle;
+    EXPECT_NEAR(v.y, c.expected.y, 1e-6f) << c.angle;
+  }
+  // The new x must not feed the new y.
+  vec2 w(3, 4);
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  w.Rotate(0.5f);
+  EXPECT_EQ(w.x, 3 * c - 4 * s);
+  EXPECT_EQ(w.y, 4 * c + 3 * s);
+}
+
 TEST(Vertex, LayoutAndSpriteDefaults) {
   const sVertex v(vec2(10, 20), vec2(0.5f, 1.0f), sColor(0xFF00FF00u));
   unsigned char bytes[24];

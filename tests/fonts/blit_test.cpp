@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "../../engine/src/font_face.h"
+#include "font_face.h"
 
 namespace {
 

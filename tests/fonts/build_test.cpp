@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../../engine/src/font_library.h"
+#include "font_library.h"
 #include "font_fixture.h"
 
 namespace fonttest {
@@ -227,10 +227,14 @@ class FontFailureTest : public FontTest, public ::testing::WithParamInterface<Ba
 // Each failure logs the factory's line once and leaves a font that measures 0 and draws nothing.
 TEST_P(FontFailureTest, GivesAnEmptyFontAndOneLogLine) {
   const BadInput& k = GetParam();
-  const std::filesystem::path path = root / "bad.ttf";
+  const std::filesystem::path path = folder / "bad.ttf";
   const std::string good = ReadFile(kSans);
-  if (k.file == BadInput::kTruncated) std::ofstream(path, std::ios::binary) << good.substr(0, 2000);
-  if (k.file == BadInput::kGarbage) std::ofstream(path, std::ios::binary) << std::string(4096, '\x5A');
+  if (k.file == BadInput::kTruncated) {
+    ASSERT_TRUE(vqtest::WriteFile(path, good.substr(0, 2000)));
+  }
+  if (k.file == BadInput::kGarbage) {
+    ASSERT_TRUE(vqtest::WriteFile(path, std::string(4096, '\x5A')));
+  }
   const std::string file = k.file == BadInput::kGood ? kSans : path.string();
   vq::cFont* f = Make(file, k.pixelSize, Chars(33, 90));
   EXPECT_EQ(f->atlas, nullptr);

@@ -1,20 +1,19 @@
-// Shared pieces of the font tests: a started device in its own folder (fresh stand-ins each test),
+// Shared pieces of the font tests: a started device in the test's own folder,
 // the DejaVu faces at their installed paths, and helpers that read a font's atlas back.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../../engine/src/device.h"
-#include "../../engine/src/font_face.h"
-#include "../../engine/src/log.h"
-#include "bass/testing.h"
 #include "d3d8/testing.h"
+#include "device.h"
+#include "font_face.h"
+#include "log.h"
+#include "support/files.h"
+#include "support/fixture.h"
 #include "win32/testing.h"
 
 namespace fonttest {
@@ -30,12 +29,7 @@ inline std::vector<vq::u8> Chars(int first, int last) {
   return list;
 }
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vqtest::ReadFile;
 
 // A glyph's place in its atlas in texels, recovered from its texture coordinates.
 struct Placed {
@@ -43,22 +37,18 @@ struct Placed {
   int x, y, w, h;
 };
 
-class FontTest : public ::testing::Test {
+class FontTest : public vqtest::StandInTest {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kSans) || !std::filesystem::exists(kSansCondensedBold)) {
       GTEST_SKIP() << "DejaVu fonts missing: install fonts-dejavu-core and fonts-dejavu-extra (scripts/setup)";
     }
-    ResetStandIns();
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::path(VQ_TEST_OUT_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "docs");
-    std::filesystem::create_directories(root / "work");
-    savedDirectory = std::filesystem::current_path();
-    std::filesystem::current_path(root / "work");
-    plat::SetDocumentsFolder((root / "docs").wstring().c_str());
-    device = static_cast<vq::cDevice*>(vq::CreateDevice(reinterpret_cast<HINSTANCE>(&root)));
+    StandInTest::SetUp();
+    std::filesystem::create_directories(folder / "docs");
+    std::filesystem::create_directories(folder / "work");
+    std::filesystem::current_path(folder / "work");
+    plat::SetDocumentsFolder((folder / "docs").wstring().c_str());
+    device = static_cast<vq::cDevice*>(vq::CreateDevice(reinterpret_cast<HINSTANCE>(&folder)));
     ASSERT_NE(device, nullptr);
     device->SetString(vq::DS_APPLICATION_NAME, "Marrowkin");
     ASSERT_TRUE(device->Init());
@@ -68,14 +58,7 @@ class FontTest : public ::testing::Test {
     for (vq::iFont* f : fonts) f->Release();
     delete device;
     vq::LogClose();
-    if (!savedDirectory.empty()) std::filesystem::current_path(savedDirectory);
-    ResetStandIns();
-  }
-
-  static void ResetStandIns() {
-    plat::ResetAll();
-    plat::d3d8test::ResetAll();
-    plat::bass::Reset();
+    if (!savedDirectory.empty()) StandInTest::TearDown();  // skipped before the shared set-up
   }
 
   // A font from the device's factory, released at the end of the test.
@@ -85,7 +68,7 @@ class FontTest : public ::testing::Test {
     return static_cast<vq::cFont*>(f);
   }
 
-  std::string Log() const { return ReadFile(root / "docs" / "Marrowkin" / "vq_log.txt"); }
+  std::string Log() const { return ReadFile(folder / "docs" / "Marrowkin" / "vq_log.txt"); }
 
   static int AtlasWidth(const vq::cFont* f) { return static_cast<int>(static_cast<vq::cImage*>(f->atlas)->width); }
   static int AtlasHeight(const vq::cFont* f) { return static_cast<int>(static_cast<vq::cImage*>(f->atlas)->height); }
@@ -103,7 +86,6 @@ class FontTest : public ::testing::Test {
     return placed;
   }
 
-  std::filesystem::path root, savedDirectory;
   vq::cDevice* device = nullptr;
   std::vector<vq::iFont*> fonts;
 };

@@ -1,10 +1,8 @@
 // Measuring and drawing text: widths to the first newline, the alignment offsets, the glyph quads a
 // text writes into the layer's open op, and a drawn text through the rasteriser against its golden
 // frame.
-#include <cstdlib>
-#include <cstring>
-
 #include "font_fixture.h"
+#include "support/golden.h"
 
 namespace fonttest {
 namespace {
@@ -142,17 +140,11 @@ TEST_F(FontTextTest, DrawnTextMatchesTheGoldenFrame) {
   const plat::d3d8test::Frame frame = plat::d3d8test::LastPresented();
   ASSERT_EQ(frame.width, 640);
 
-  // The crop the text lies in, as 0xAARRGGBB words.
+  // The crop the text lies in.
   const int cropW = 256, cropH = 64;
-  std::string crop(static_cast<size_t>(cropW) * cropH * 4, '\0');
+  const plat::d3d8test::Frame crop = vqtest::Crop(frame, 0, 0, cropW, cropH);
   int inked = 0;
-  for (int y = 0; y < cropH; ++y) {
-    for (int x = 0; x < cropW; ++x) {
-      const vq::u32 p = frame.At(x, y);
-      std::memcpy(&crop[(static_cast<size_t>(y) * cropW + x) * 4], &p, 4);
-      inked += p == ink;
-    }
-  }
+  for (vq::u32 p : crop.pixels) inked += p == ink;
   // Outside the crop nothing was drawn; fully covered texels show the ink itself.
   for (int y = 0; y < frame.height; ++y) {
     for (int x = y < cropH ? cropW : 0; x < frame.width; ++x) ASSERT_EQ(frame.At(x, y), background) << x << "," << y;
@@ -161,11 +153,8 @@ TEST_F(FontTextTest, DrawnTextMatchesTheGoldenFrame) {
   const float left = 128.0f + font->GetAlignOffset(vq::ALIGN_CENTER, "KELP 42!");
   EXPECT_EQ(frame.At(static_cast<int>(left) - 1, 30), background);
 
-  const std::filesystem::path golden = std::filesystem::path(VQ_TEST_DATA_DIR) / "text_frame.argb";
-  plat::d3d8test::WritePng(frame, (root / "text_frame.png").string());
-  if (std::getenv("VQ_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << crop;
-  ASSERT_TRUE(std::filesystem::exists(golden)) << "no golden frame; run once with VQ_UPDATE_GOLDEN=1";
-  EXPECT_TRUE(ReadFile(golden) == crop) << "frame differs from " << golden << "; see " << root / "text_frame.png";
+  EXPECT_TRUE(vqtest::MatchesGolden(crop, std::filesystem::path(VQ_TEST_DATA_DIR) / "text_frame.argb",
+                                    folder / "text_frame.png"));
 }
 
 }  // namespace

@@ -6,15 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bass/testing.h"
 #include "d3d8/testing.h"
 #include "resources.h"
+#include "support/fixture.h"
+#include "support/headless.h"
 #include "vq/vq.h"
-#include "win32/testing.h"
 
 namespace {
 
@@ -81,37 +80,19 @@ std::vector<std::string> Lines(const fs::path& file) {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-struct EngineRunTest : ::testing::Test {
-  fs::path docs, saved;
-
-  void SetUp() override {
-    plat::ResetAll();
-    plat::d3d8test::ResetAll();
-    plat::bass::Reset();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    docs = fs::path(VQ_TEST_OUT_DIR) / (std::string("run.") + info->name());
-    fs::remove_all(docs);
-    fs::create_directories(docs);
-    plat::SetDocumentsFolder(docs.wstring().c_str());
-    saved = fs::current_path();
-  }
-  void TearDown() override {
-    fs::current_path(saved);
-    plat::ResetAll();
-    plat::d3d8test::ResetAll();
-    plat::bass::Reset();
-  }
-
+struct EngineRunTest : vqtest::StandInTest {
   // Runs the engine in `dataFolder` and returns the log's lines.
   std::vector<std::string> Run(const fs::path& dataFolder, bool expectText) {
     fs::current_path(dataFolder);
-    static int anchor;
-    vq::iDevice* device = vq::CreateDevice(reinterpret_cast<HINSTANCE>(&anchor));
-    EXPECT_NE(device, nullptr);
+    vqtest::HeadlessEngine engine;
+    EXPECT_TRUE(engine.Make(folder));
+    vq::iDevice* device = engine.Device();
     if (!device) return {};
-    device->SetString(vq::DS_APPLICATION_NAME, "Marrowkin");
-    device->SetString(vq::DS_CAPTION, "Marrowkin");
     g_resources = CreateResources(device);
+    engine.AtStop([] {
+      delete g_resources;
+      g_resources = nullptr;
+    });
     RunListener listener;
     listener.device = device;
     listener.resources = g_resources;
@@ -139,10 +120,8 @@ struct EngineRunTest : ::testing::Test {
       else EXPECT_EQ(textPixels, 0);
     }
 
-    delete g_resources;
-    g_resources = nullptr;
-    delete device;
-    return Lines(docs / "Marrowkin" / "vq_log.txt");
+    engine.Stop();
+    return Lines(engine.LogPath());
   }
 };
 
@@ -171,7 +150,7 @@ TEST_F(EngineRunTest, RunsFromTheDataFilesAndLogsOnlyTheStartAndTheEnd) {
 }
 
 TEST_F(EngineRunTest, MissingDataFilesStillLeaveAnObjectBehindEveryName) {
-  const fs::path empty = docs / "empty";
+  const fs::path empty = folder / "empty";
   fs::create_directories(empty);
   const std::vector<std::string> log = Run(empty, false);
   int images = 0, fonts = 0;

@@ -1,6 +1,6 @@
 // The Direct3D device: projection, format ranking and the full-screen mode choice, start-up with its
 // log lines and failure paths, the scene calls, lost devices and the reset with its veto.
-#include "../../engine/src/d3d.h"
+#include "d3d.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,11 +1,8 @@
 // The renderer tests' fixture.
 #include "fixture.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "../../engine/src/log.h"
-#include "win32/testing.h"
+#include "log.h"
+#include "support/files.h"
 #include "win32/win32.h"
 
 namespace rendertest {
@@ -18,13 +15,8 @@ HINSTANCE TestInstance() {
 }  // namespace
 
 void RendererTest::SetUp() {
-  plat::ResetAll();
-  plat::d3d8test::ResetAll();
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  out = std::filesystem::path(VQ_TEST_OUT_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(out);
-  std::filesystem::create_directories(out);
-  logPath = out / "vq_log.txt";
+  StandInTest::SetUp();
+  logPath = folder / "vq_log.txt";
   ASSERT_TRUE(vq::LogOpen(logPath.string().c_str()));
 }
 
@@ -32,8 +24,7 @@ void RendererTest::TearDown() {
   delete vq::g_device;
   dev = nullptr;
   vq::LogClose();
-  plat::d3d8test::ResetAll();
-  plat::ResetAll();
+  StandInTest::TearDown();
 }
 
 vq::cDevice* RendererTest::MakeDevice(bool startD3D) {
@@ -52,12 +43,7 @@ void RendererTest::DropDevice() {
   ASSERT_TRUE(vq::LogOpen(logPath.string().c_str()));
 }
 
-std::string RendererTest::Log() const {
-  std::ifstream in(logPath, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string RendererTest::Log() const { return vqtest::ReadFile(logPath); }
 
 std::vector<std::string> RendererTest::Calls(const std::vector<std::string>& methods) {
   std::vector<std::string> calls;

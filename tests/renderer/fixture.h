@@ -1,4 +1,4 @@
-// The renderer tests' fixture: fresh stand-ins and a log of its own per test, a device made the way
+// The renderer tests' fixture: a log of its own in the test's folder, a device made the way
 // Init makes it (window, then Direct3D), and helpers for the call journal and the log.
 #pragma once
 
@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../engine/src/device.h"
 #include "d3d8/testing.h"
+#include "device.h"
+#include "support/fixture.h"
 #include "vq/vq.h"
 
 namespace rendertest {
@@ -28,7 +29,7 @@ struct ResetListener : vq::iDeviceListener {
   void (*onReset)() = nullptr;
 };
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public vqtest::StandInTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -54,7 +55,6 @@ class RendererTest : public ::testing::Test {
   static void Quad(vq::cLayer* layer, float x, float y, float w, float h, vq::sColor colour);
 
   vq::cDevice* dev = nullptr;
-  std::filesystem::path out;
   std::filesystem::path logPath;
 };
 

@@ -61,7 +61,7 @@ TEST_F(RendererTest, SpriteAtWholeCoordinatesMapsTexelsOneToOne) {
   const plat::d3d8test::Frame frame = plat::d3d8test::LastPresented();
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 480);
-  ExpectPixels(frame, out, [&](int x, int y) {
+  ExpectPixels(frame, folder, [&](int x, int y) {
     if (y >= 200 && y < 222 && x >= 100 && x < 122) return Texel(23 + x - 100, 42 + y - 200);
     if (y >= 200 && y < 222 && x >= 300 && x < 322) return Texel(23 + x - 300, 42 + y - 200);
     return background;
@@ -84,7 +84,7 @@ TEST_F(RendererTest, MissingImageDrawsAnUntexturedPixel) {
   layer->EndOp();
   dev->EndLayer();
   dev->EndScene();
-  ExpectPixels(plat::d3d8test::LastPresented(), out, [](int x, int y) {
+  ExpectPixels(plat::d3d8test::LastPresented(), folder, [](int x, int y) {
     if (x == 10 && y == 20) return 0xFFFF8000u;
     if (x >= 30 && x < 33 && y >= 40 && y < 42) return 0xFF0080FFu;
     return 0xFF000000u;
@@ -129,7 +129,7 @@ TEST_F(RendererTest, ProjectionSpansTheVirtualSize) {
   dev->EndScene();
   // Each virtual pixel is two pixels wide; virtual x lands on 2x - 1, a pixel centre, which the
   // top-left rule keeps on the left and top edges only.
-  ExpectPixels(plat::d3d8test::LastPresented(), out, [](int x, int y) {
+  ExpectPixels(plat::d3d8test::LastPresented(), folder, [](int x, int y) {
     return x >= 19 && x < 23 && y >= 19 && y < 23 ? 0xFFFFFFFFu : 0xFF000000u;
   });
 }

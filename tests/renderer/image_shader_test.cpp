@@ -173,7 +173,7 @@ TEST_F(RendererTest, LoadedImageReportsTheFilesOwnSize) {
   picture.width = 48;
   picture.height = 20;
   for (int i = 0; i < 48 * 20; ++i) picture.pixels.push_back(0xFF000000u | static_cast<vq::u32>(i * 2654435761u >> 8));
-  const std::string path = (out / "picture.png").string();
+  const std::string path = (folder / "picture.png").string();
   ASSERT_TRUE(plat::d3d8test::WritePng(picture, path));
   vq::iImage* image = dev->LoadImageFromFile(path.c_str());
   const vq::cImage* img = static_cast<vq::cImage*>(image);

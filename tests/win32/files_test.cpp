@@ -2,37 +2,28 @@
 // backslash paths, bad handles, deletion and replacement.
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/files.h"
+#include "support/fixture.h"
 #include "win32/kernel.h"
 #include "win32/testing.h"
 
 namespace {
 
-struct FilesTest : ::testing::Test {
-  std::string dir;
-  // Each test gets its own folder: the tests run as parallel processes and reuse file names.
+// Each test has its own folder: the tests run as parallel processes and reuse file names.
+struct FilesTest : vqtest::StandInTest {
   void SetUp() override {
-    plat::ResetAll();
-    dir = std::string(VQ_TEST_OUT_DIR) + "/files";
-    mkdir(dir.c_str(), 0755);
-    dir += std::string("/") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    mkdir(dir.c_str(), 0755);
+    StandInTest::SetUp();
+    dir = folder.string();
   }
-  void TearDown() override { plat::ResetAll(); }
   std::string Path(const char* name) const { return dir + "/" + name; }
-  static std::string Contents(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  static std::string Contents(const std::string& path) { return vqtest::ReadFile(path); }
+  static void Put(const std::string& path, const std::string& text) { ASSERT_TRUE(vqtest::WriteFile(path, text)); }
+  std::string dir;
 };
 
 TEST_F(FilesTest, WriteThroughCreateEmptiesAnExistingFileAndEveryWriteIsInItAtOnce) {

@@ -37,6 +37,7 @@ struct vec2 {
 
   float Length() const;
   vec2& Normalize();
+  vec2& Rotate(float angle);  // turned in place by angle radians
   bool operator==(const vec2& o) const { return x == o.x && y == o.y; }
   bool operator!=(const vec2& o) const { return !(*this == o); }
 
