@@ -34,7 +34,7 @@ void DrawShadowed(const vq::cFont* font, vq::iLayer* layer, const char* text, co
 
 const char* const kSleepTexts[3] = {"DAMMIT", "WRONG PILL!", "CLEAN SHEETS"};
 const char* const kMissTexts[3] = {"OOPS!", "NO!!", "NO WAY!!!"};
-const char* const kStompFormats[3] = {"SCULL BOMBER! +%i", "REAL KILLA! +%i", "GUBB'N'ROLL! +%i"};
+const char* const kStompTexts[3] = {"SCULL BOMBER!", "REAL KILLA!", "GUBB'N'ROLL!"};  // then " +bonus"
 
 // The text of a pop-up into buf; false for a kind or value no maker produces.
 bool PopupText(const sPopup& p, char* buf, size_t size) {
@@ -53,7 +53,7 @@ bool PopupText(const sPopup& p, char* buf, size_t size) {
       return true;
     case POPUP_STOMP:
       if (!indexed) return false;
-      std::snprintf(buf, size, kStompFormats[p.value], p.bonus);
+      std::snprintf(buf, size, "%s +%i", kStompTexts[p.value], p.bonus);
       return true;
     default:
       return false;

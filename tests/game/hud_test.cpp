@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/fixture.h"
+#include "support/game_data.h"
+#include "support/golden.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -406,6 +412,307 @@ TEST(HudBestScores, TheTableGoesToAndFromTheFileImage) {
   EXPECT_EQ(shortImage.hud.bestScores[0], 1500);
   EXPECT_STREQ(shortImage.hud.GetName(1), "UNKNOWN");
   EXPECT_EQ(shortImage.hud.bestScores[1], 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing, through the real engine layer with the game's own fonts
+
+::testing::AssertionResult SameVertices(const std::vector<vq::sVertex>& got, const std::vector<vq::sVertex>& want) {
+  if (got.size() != want.size())
+    return ::testing::AssertionFailure() << got.size() << " vertices, expected " << want.size();
+  for (size_t i = 0; i < got.size(); ++i) {
+    const vq::sVertex &a = got[i], &b = want[i];
+    if (a.x != b.x || a.y != b.y || a.z != b.z || a.colour != b.colour || a.u != b.u || a.v != b.v)
+      return ::testing::AssertionFailure()
+             << "vertex " << i << ": (" << a.x << ", " << a.y << ") " << std::hex << a.colour.argb << std::dec << " uv ("
+             << a.u << ", " << a.v << "), expected (" << b.x << ", " << b.y << ") " << std::hex << b.colour.argb
+             << std::dec << " uv (" << b.u << ", " << b.v << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// One text as the display should write it.
+struct Text {
+  std::string text;
+  vq::vec2 pos;
+  vq::u32 colour;
+  vq::eAlign align;
+};
+
+class HudDrawTest : public vqtest::StandInTest {
+ protected:
+  void SetUp() override {
+    vqtest::StandInTest::SetUp();
+    ASSERT_TRUE(engine.Start(folder));
+    ASSERT_TRUE(vqtest::LoadGameData(engine));
+    hud.Init();
+    hud.Reset();
+    font = static_cast<vq::cFont*>(g_resources->GetFont("font"));
+    mini = static_cast<vq::cFont*>(g_resources->GetFont("mini"));
+    ASSERT_NE(font->atlas, nullptr);
+    ASSERT_NE(mini->atlas, nullptr);
+  }
+  void TearDown() override {
+    engine.Stop();
+    vqtest::StandInTest::TearDown();
+  }
+
+  // The vertices the texts give when written with `f` into an op of their own.
+  std::vector<vq::sVertex> Expected(const vq::cFont* f, const std::vector<Text>& texts) {
+    vq::cLayer* layer = engine.Layer();
+    layer->order = 250;
+    layer->image = f->atlas;
+    layer->BeginOp();
+    const vq::cOp* op = layer->currentOp;
+    for (const Text& t : texts) f->DrawText(layer, t.text.c_str(), t.pos, t.colour, t.align);
+    std::vector<vq::sVertex> v = vqtest::Vertices(*op);
+    layer->EndOp();
+    return v;
+  }
+
+  // The one op that `draw` commits, checked for its draw order, primitive and image.
+  std::vector<vq::sVertex> Drawn(void (cHud::*draw)(vq::iLayer*), vq::u8 order, const vq::cFont* f,
+                                 std::vector<vq::u16>* indices = nullptr) {
+    vq::cLayer* layer = engine.Layer();
+    const size_t before = layer->committed.size();
+    layer->primitive = vq::PRIM_LINE_LIST;  // whatever an earlier op left, the texts are triangles
+    (hud.*draw)(layer);
+    EXPECT_EQ(layer->committed.size(), before + 1);
+    const vq::cOp* op = layer->committed.back();
+    EXPECT_EQ(op->order, order);
+    EXPECT_EQ(op->primitive, vq::PRIM_TRIANGLE_LIST);
+    EXPECT_EQ(op->image, f->atlas);
+    if (indices) *indices = vqtest::Indices(*op);
+    return vqtest::Vertices(*op);
+  }
+
+  std::vector<vq::sVertex> Score() { return Drawn(&cHud::Draw, 110, font); }
+  std::vector<vq::sVertex> Popups() { return Drawn(&cHud::DrawPopups, 10, mini); }
+
+  vqtest::HeadlessEngine engine;
+  cHud hud;
+  vq::cFont* font = nullptr;
+  vq::cFont* mini = nullptr;
+};
+
+constexpr vq::u32 kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+
+TEST_F(HudDrawTest, InitTakesTheGamesTwoFonts) {
+  EXPECT_EQ(hud.font, g_resources->GetFont("font"));
+  EXPECT_EQ(hud.miniFont, g_resources->GetFont("mini"));
+  EXPECT_NE(hud.font, hud.miniFont);
+}
+
+// The score right-aligned in the bottom right, the stage left-aligned in the bottom left, each with
+// its black shadow two pixels down and right, written first.
+TEST_F(HudDrawTest, ScoreAndStageWithTheirShadows) {
+  engine.BeginFrame();
+  hud.score = 5000;
+  hud.shownScore = 1234;
+  hud.stage = 4;
+  std::vector<vq::u16> indices;
+  const std::vector<vq::sVertex> got = Drawn(&cHud::Draw, 110, font, &indices);
+  EXPECT_TRUE(SameVertices(got, Expected(font, {{"SCORES: 1234", {632, 472}, kBlack, vq::ALIGN_RIGHT},
+                                                {"SCORES: 1234", {630, 470}, kWhite, vq::ALIGN_RIGHT},
+                                                {"STAGE: 5", {12, 472}, kBlack, vq::ALIGN_LEFT},
+                                                {"STAGE: 5", {10, 470}, kWhite, vq::ALIGN_LEFT}})));
+  // Quads numbered from the op's first vertex.
+  ASSERT_EQ(indices.size(), got.size() / 4 * 6);
+  for (size_t q = 0; q < got.size() / 4; ++q) {
+    const size_t n = q * 4;
+    const size_t want[6] = {n, n + 1, n + 2, n + 2, n + 3, n};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(indices[q * 6 + k], want[k]) << q;
+  }
+  engine.EndFrame();
+}
+
+// Before the first game is played: "SCORES: 0" and "STAGE: 1" under the logo and the title.
+TEST_F(HudDrawTest, AFreshGameShowsZeroAndStageOne) {
+  engine.BeginFrame();
+  EXPECT_TRUE(SameVertices(Score(), Expected(font, {{"SCORES: 0", {632, 472}, kBlack, vq::ALIGN_RIGHT},
+                                                    {"SCORES: 0", {630, 470}, kWhite, vq::ALIGN_RIGHT},
+                                                    {"STAGE: 1", {12, 472}, kBlack, vq::ALIGN_LEFT},
+                                                    {"STAGE: 1", {10, 470}, kWhite, vq::ALIGN_LEFT}})));
+  engine.EndFrame();
+}
+
+// "LEVEL UP!" rises from y 480 to 420 over its second, fading in and out over a quarter second.
+TEST_F(HudDrawTest, LevelUpRisesAndFades) {
+  struct Step {
+    float dt;
+    float y;        // baseline of the white text
+    vq::u32 alpha;  // alpha byte; 0 ... 255
+    bool drawn;
+  };
+  const Step steps[] = {{0.0f, 480.0f, 0, true},      {0.125f, 472.5f, 128, true}, {0.125f, 465.0f, 255, true},
+                        {0.375f, 442.5f, 255, true},  {0.125f, 435.0f, 255, true}, {0.125f, 427.5f, 128, true},
+                        {0.125f, 0.0f, 0, false}, {0.125f, 0.0f, 0, false}};
+  hud.StartLevelUp();
+  for (const Step& s : steps) {
+    hud.Update(s.dt, 0.0f);
+    SCOPED_TRACE(hud.levelUpTimer);
+    engine.BeginFrame();
+    std::vector<Text> texts = {{"SCORES: 0", {632, 472}, kBlack, vq::ALIGN_RIGHT},
+                               {"SCORES: 0", {630, 470}, kWhite, vq::ALIGN_RIGHT},
+                               {"STAGE: 1", {12, 472}, kBlack, vq::ALIGN_LEFT},
+                               {"STAGE: 1", {10, 470}, kWhite, vq::ALIGN_LEFT}};
+    if (s.drawn) {
+      texts.push_back({"LEVEL UP!", {322, s.y + 2}, (s.alpha << 24), vq::ALIGN_CENTER});
+      texts.push_back({"LEVEL UP!", {320, s.y}, (s.alpha << 24) | 0xFFFFFF, vq::ALIGN_CENTER});
+    }
+    EXPECT_TRUE(SameVertices(Score(), Expected(font, texts)));
+    engine.EndFrame();
+  }
+}
+
+// Every maker's text, centred on its whole-pixel position, in the pop-up font.
+TEST_F(HudDrawTest, EachPopupShowsItsText) {
+  hud.multiplier = 2.5f;
+  hud.AddScorePopup({100, 100}, 2);   // 62
+  hud.multiplier = 1.0f;
+  hud.AddScorePopup({100, 120}, 0);
+  hud.AddScorePopup({100, 140}, 1);
+  hud.AddPopup({100, 160}, POPUP_SCORE, 0, 0);
+  hud.AddPopup({100, 180}, POPUP_SCORE, -3, 0);
+  hud.AddMissPopup({300, 100}, 0);
+  hud.AddMissPopup({300, 120}, 1);
+  hud.AddMissPopup({300, 140}, 5);
+  hud.AddSleepPopup({300, 160}, 0);
+  hud.AddSleepPopup({300, 180}, 2);
+  hud.AddSleepPopup({300, 200}, 3);
+  hud.AddStompBonus({500, 100}, 0);
+  hud.multiplier = 2.5f;
+  hud.AddStompBonus({500, 120}, 3);  // 125
+  hud.multiplier = 1.0f;
+  hud.AddStompBonus({500, 140}, 4);
+  hud.Update(0.5f, 0.0f);  // half-way: opaque and black at power 0, 25 pixels up
+  engine.BeginFrame();
+  EXPECT_TRUE(SameVertices(Popups(), Expected(mini, {{"+62", {100, 75}, kBlack, vq::ALIGN_CENTER},
+                                                     {"+1", {100, 95}, kBlack, vq::ALIGN_CENTER},
+                                                     {"+5", {100, 115}, kBlack, vq::ALIGN_CENTER},
+                                                     {"+0", {100, 135}, kBlack, vq::ALIGN_CENTER},
+                                                     {"-3", {100, 155}, kBlack, vq::ALIGN_CENTER},
+                                                     {"OOPS!", {300, 75}, kBlack, vq::ALIGN_CENTER},
+                                                     {"NO!!", {300, 95}, kBlack, vq::ALIGN_CENTER},
+                                                     {"NO WAY!!!", {300, 115}, kBlack, vq::ALIGN_CENTER},
+                                                     {"DAMMIT", {300, 135}, kBlack, vq::ALIGN_CENTER},
+                                                     {"WRONG PILL!", {300, 155}, kBlack, vq::ALIGN_CENTER},
+                                                     {"CLEAN SHEETS", {300, 175}, kBlack, vq::ALIGN_CENTER},
+                                                     {"SCULL BOMBER! +25", {500, 75}, kBlack, vq::ALIGN_CENTER},
+                                                     {"REAL KILLA! +125", {500, 95}, kBlack, vq::ALIGN_CENTER},
+                                                     {"GUBB'N'ROLL! +100", {500, 115}, kBlack, vq::ALIGN_CENTER}})));
+  engine.EndFrame();
+}
+
+// A pop-up of a kind or value no maker makes draws nothing; a free slot draws nothing.
+TEST_F(HudDrawTest, UnknownPopupsAndFreeSlotsDrawNothing) {
+  hud.AddPopup({100, 100}, 4, 0, 0);
+  hud.AddPopup({100, 100}, POPUP_MISS, 3, 0);
+  hud.AddPopup({100, 100}, POPUP_STOMP, -1, 25);
+  hud.AddPopup({100, 100}, POPUP_SLEEP, 0, 0);
+  hud.popups[3].timer = 0.0f;
+  hud.Update(0.5f, 0.0f);
+  engine.BeginFrame();
+  EXPECT_TRUE(Popups().empty());  // the op is still written, empty
+  engine.EndFrame();
+}
+
+TEST_F(HudDrawTest, PopupsLandOnWholePixels) {
+  hud.AddMissPopup({100.5f, 200.5f}, 0);
+  hud.AddMissPopup({101.5f, 200.4f}, 0);
+  hud.AddMissPopup({-0.5f, 99.5f}, 0);
+  for (sPopup& p : hud.popups) if (p.timer > 0) p.timer = 0.5f;
+  engine.BeginFrame();
+  EXPECT_TRUE(SameVertices(Popups(), Expected(mini, {{"OOPS!", {100, 200}, kBlack, vq::ALIGN_CENTER},
+                                                     {"OOPS!", {102, 200}, kBlack, vq::ALIGN_CENTER},
+                                                     {"OOPS!", {0, 100}, kBlack, vq::ALIGN_CENTER}})));
+  engine.EndFrame();
+}
+
+// Alpha over a pop-up's life: 0 at birth, in over a quarter second, opaque, out over the last
+// quarter, gone at one second.
+TEST_F(HudDrawTest, PopupsFadeInAndOut) {
+  hud.AddSleepPopup({320, 240}, 0);
+  const struct {
+    float age;
+    int alpha;  // -1: not drawn
+  } ages[] = {{0.0f, 0}, {0.125f, 128}, {0.25f, 255}, {0.5f, 255}, {0.75f, 255}, {0.875f, 128}, {1.0f, -1}};
+  float age = 0.0f;
+  for (const auto& a : ages) {
+    hud.Update(a.age - age, 0.0f);
+    age = a.age;
+    engine.BeginFrame();
+    const std::vector<vq::sVertex> v = Popups();
+    if (a.alpha < 0) {
+      EXPECT_TRUE(v.empty()) << a.age;
+    } else {
+      ASSERT_FALSE(v.empty()) << a.age;
+      for (const vq::sVertex& vert : v) EXPECT_EQ(vert.colour.argb, static_cast<vq::u32>(a.alpha) << 24) << a.age;
+    }
+    engine.EndFrame();
+  }
+}
+
+// The pulse swings the colour four times a second between black and the scenery tint, as far as
+// the power reaches.
+TEST_F(HudDrawTest, PopupsPulseTowardsTheTint) {
+  const struct {
+    float power;
+    float timer;  // 0.5625: the sine at its top; 0.6875: at its bottom
+    vq::u32 colour;
+  } cases[] = {{1.0f, 0.5625f, 0xFF40C080u}, {1.0f, 0.6875f, 0xFF000000u}, {0.5f, 0.5625f, 0xFF206040u},
+               {0.0f, 0.5625f, 0xFF000000u}, {0.5f, 0.6875f, 0xFF000000u}};
+  hud.SetTint(vq::sColorF(vq::sColor(0x8040C080u)));  // the tint's own alpha gives way to the fade
+  hud.AddMissPopup({320, 240}, 0);
+  for (const auto& c : cases) {
+    hud.Update(0.0f, c.power);
+    hud.popups[0].timer = c.timer;
+    engine.BeginFrame();
+    const std::vector<vq::sVertex> v = Popups();
+    ASSERT_FALSE(v.empty());
+    for (const vq::sVertex& vert : v)
+      EXPECT_EQ(vert.colour.argb, c.colour) << std::hex << c.colour << " power " << c.power << " timer " << c.timer;
+    engine.EndFrame();
+  }
+}
+
+// The score display with a pop-up above it, through layer, rasteriser and present.
+TEST_F(HudDrawTest, ScoreDisplayWithAPopupMatchesTheGoldenFrame) {
+  const vq::sColor sky = 0xFF3366CCu;
+  hud.stage = 2;
+  hud.shownScore = 4711;
+  hud.multiplier = 2.5f;
+  hud.AddScorePopup({560.0f, 450.0f}, 2);
+  hud.StartLevelUp();
+  hud.SetTint(vq::sColorF(vq::sColor(0xFFFFD040u)));
+  // 0.5625 s left of both: LEVEL UP on its way up, the pop-up at the top of its pulse, fully tinted.
+  hud.Update(0.4375f, 1.0f);
+  const plat::d3d8test::Frame frame = engine.Render(
+      [&](vq::cLayer* layer) {
+        hud.DrawPopups(layer);
+        hud.Draw(layer);
+      },
+      sky);
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.height, 480);
+  // The crop: the bottom band with the score, the stage, the pop-up and LEVEL UP; above it nothing.
+  const int top = 400;
+  for (int y = 0; y < top; ++y)
+    for (int x = 0; x < frame.width; ++x) ASSERT_EQ(frame.At(x, y), sky.argb) << x << "," << y;
+  int white = 0, black = 0, tinted = 0;
+  for (int y = top; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      white += frame.At(x, y) == kWhite;
+      black += frame.At(x, y) == kBlack;
+      tinted += frame.At(x, y) == 0xFFFFD040u;
+    }
+  }
+  EXPECT_GT(white, 200);
+  EXPECT_GT(black, 100);
+  EXPECT_GT(tinted, 10);
+  const plat::d3d8test::Frame crop = vqtest::Crop(frame, 0, top, 640, frame.height - top);
+  EXPECT_TRUE(vqtest::MatchesGolden(crop, std::filesystem::path(VQ_TEST_DATA_DIR) / "hud_frame.argb",
+                                    folder / "hud_frame.png"));
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // clock, the onset test, the decay) and once on the real third layer, played on the silent device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "bass/testing.h"
 #include "music_layers.h"
+#include "support/fixture.h"
+#include "support/game_data.h"
 
 namespace {
 
@@ -248,6 +252,47 @@ TEST(BeatDetectorTest, LongFramesRunUpADebtThatShortFramesPayBackOneSampleEach) 
   }
   EXPECT_GE(inARow, 28);
   EXPECT_LE(inARow, 30);
+}
+
+// The game's own third layer, played on the silent device on a driven clock, read and detected frame by
+// frame as play does: a minute of play time finds the music's 120 beats a minute.
+struct ThirdLayerTest : vqtest::StandInTest {};
+
+TEST_F(ThirdLayerTest, DetectorFindsTheBeatsOfTheThirdLayerAtItsTempo) {
+  vqtest::HeadlessEngine engine;
+  ASSERT_TRUE(engine.Make(folder));
+  plat::bass::FailDefaultDevice(true);
+  plat::bass::UseDrivenClock(true);
+  ASSERT_TRUE(engine.Device()->Init());
+  ASSERT_TRUE(vqtest::LoadGameData(engine));
+
+  cMusicTrack track = Third();
+  track.Load("tex3");
+  ASSERT_NE(track.music, nullptr);
+  track.Play();
+  track.Update(0.0f);  // silent at power 0: the spectrum is read before the volume
+  cBeatDetector detector = GameDetector();
+  const int fps = 60;
+  std::vector<float> beats;
+  float bins[512];
+  for (int frame = 0; frame < 60 * fps; ++frame) {
+    ASSERT_EQ(plat::bass::Render(44100 / fps).size(), 2u * (44100 / fps));
+    ASSERT_TRUE(track.GetFFT(bins));
+    detector.Update(1.0f / fps, bins);
+    if (detector.beat == 1.0f) beats.push_back(static_cast<float>(frame + 1) / fps);
+  }
+  // 120 kicks in the minute; the one at 0 s may come before the detector can beat.
+  ASSERT_GE(beats.size(), 118u);
+  ASSERT_LE(beats.size(), 120u);
+  std::vector<float> gaps;
+  for (size_t i = 1; i < beats.size(); ++i) gaps.push_back(beats[i] - beats[i - 1]);
+  for (float gap : gaps) {
+    EXPECT_GE(gap, 0.45f);
+    EXPECT_LE(gap, 0.55f);
+  }
+  std::sort(gaps.begin(), gaps.end());
+  EXPECT_NEAR(gaps[gaps.size() / 2], 0.5f, 1.0f / fps);
+  EXPECT_GT(detector.smooth, 0.0f);
 }
 
 }  // namespace

@@ -6,19 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
-#include <string>
 #include <vector>
 
-#include "../../engine/src/log.h"
-#include "bass/testing.h"
-#include "d3d8/testing.h"
-#include "win32/testing.h"
+#include "support/fixture.h"
+#include "support/game_data.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -370,53 +364,35 @@ TEST(PillTest, OnlyPowerPillsRunAFaceClock) {
 // ---------------------------------------------------------------------------------------------
 // Drawing through the engine on a headless device, with the generated image "gubb"
 
-class PillDrawTest : public ::testing::Test {
+class PillDrawTest : public vqtest::StandInTest {
  protected:
   void SetUp() override {
-    ResetStandIns();
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::path(VQ_TEST_OUT_DIR) / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "docs");
-    plat::SetDocumentsFolder((root / "docs").wstring().c_str());
-    device = vq::CreateDevice(reinterpret_cast<HINSTANCE>(&root));
-    ASSERT_NE(device, nullptr);
-    device->SetString(vq::DS_APPLICATION_NAME, "Marrowkin");
-    ASSERT_TRUE(device->Init());
-    gubb = device->LoadImageFromFile((std::filesystem::path(VQ_GAME_DATA_DIR) / "gfx" / "gubb.png").c_str());
-    ASSERT_NE(gubb, nullptr);
+    StandInTest::SetUp();
+    ASSERT_TRUE(engine.Start(folder));
+    ASSERT_TRUE(vqtest::LoadGameData(engine));
+    gubb = g_resources->GetImage("gubb");
     ASSERT_EQ(static_cast<vq::cImage*>(gubb)->width, 128.0f);
   }
   void TearDown() override {
-    if (gubb) gubb->Release();
-    delete device;
-    vq::LogClose();
-    ResetStandIns();
-  }
-  static void ResetStandIns() {
-    plat::ResetAll();
-    plat::d3d8test::ResetAll();
-    plat::bass::Reset();
+    engine.Stop();
+    StandInTest::TearDown();
   }
 
   // The vertices `draw` writes into an op of order 7 with the image "gubb".
   std::vector<vq::sVertex> Written(const std::function<void(vq::iLayer*)>& draw) {
     std::vector<vq::sVertex> out;
-    device->BeginScene();
-    vq::iLayer* layer = device->BeginLayer();
-    layer->order = 7;
-    layer->image = gubb;
-    layer->BeginOp();
-    draw(layer);
-    out.assign(layer->currentOp->vertexBegin, layer->currentOp->vertexEnd);
-    layer->EndOp();
-    device->EndLayer();
-    device->EndScene();
+    engine.Render([&](vq::cLayer* layer) {
+      layer->order = 7;
+      layer->image = gubb;
+      layer->BeginOp();
+      draw(layer);
+      out.assign(layer->currentOp->vertexBegin, layer->currentOp->vertexEnd);
+      layer->EndOp();
+    });
     return out;
   }
 
-  std::filesystem::path root;
-  vq::iDevice* device = nullptr;
+  vqtest::HeadlessEngine engine;
   vq::iImage* gubb = nullptr;
 };
 
@@ -608,41 +584,26 @@ TEST_F(PillDrawTest, ItemsMatchTheGoldenFrame) {
   items.push_back(AlivePill(PILL_SLEEP, vq::vec2(110, 380)));
   items.push_back(AlivePill(PILL_SKULL, vq::vec2(140, 380)));
 
-  ASSERT_TRUE(device->BeginScene());
-  device->Clear(sky);
-  vq::iLayer* layer = device->BeginLayer();
-  layer->order = 7;
-  layer->image = gubb;
-  layer->BeginOp();
-  for (cPill& p : items) p.Draw(layer);
-  layer->EndOp();
-  device->EndLayer();
-  device->EndScene();
-  const plat::d3d8test::Frame frame = plat::d3d8test::LastPresented();
+  const plat::d3d8test::Frame frame = engine.Render(
+      [&](vq::cLayer* layer) {
+        layer->order = 7;
+        layer->image = gubb;
+        layer->BeginOp();
+        for (cPill& p : items) p.Draw(layer);
+        layer->EndOp();
+      },
+      sky);
   ASSERT_EQ(frame.width, 640);
 
-  const int cropW = 160, cropH = 40;
-  std::string crop(static_cast<size_t>(cropW) * cropH * 4, '\0');
-  for (int y = 0; y < cropH; ++y) {
-    for (int x = 0; x < cropW; ++x) {
-      const vq::u32 px = frame.At(x, y);
-      std::memcpy(&crop[(static_cast<size_t>(y) * cropW + x) * 4], &px, 4);
-    }
-  }
   // Each item covers its own centre; outside the crop nothing was drawn.
+  const int cropW = 160, cropH = 40;
   for (const cPill& p : items) EXPECT_NE(frame.At(static_cast<int>(p.position.x), 20), sky) << p.position.x;
   for (int y = 0; y < frame.height; ++y) {
     for (int x = y < cropH ? cropW : 0; x < frame.width; ++x) ASSERT_EQ(frame.At(x, y), sky) << x << "," << y;
   }
-
-  const std::filesystem::path golden = std::filesystem::path(VQ_TEST_DATA_DIR) / "pill_frame.argb";
-  plat::d3d8test::WritePng(frame, (root / "pill_frame.png").string());
-  if (std::getenv("VQ_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << crop;
-  ASSERT_TRUE(std::filesystem::exists(golden)) << "no golden frame; run once with VQ_UPDATE_GOLDEN=1";
-  std::ifstream in(golden, std::ios::binary);
-  std::ostringstream stored;
-  stored << in.rdbuf();
-  EXPECT_TRUE(stored.str() == crop) << "frame differs from " << golden << "; see " << root / "pill_frame.png";
+  EXPECT_TRUE(vqtest::MatchesGolden(vqtest::Crop(frame, 0, 0, cropW, cropH),
+                                    std::filesystem::path(VQ_TEST_DATA_DIR) / "pill_frame.argb",
+                                    folder / "pill_frame.png"));
 }
 
 }  // namespace
