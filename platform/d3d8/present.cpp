@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "d3d8/internal.h"
-#include "win32/internal.h"
+#include "win32/shared.h"
 
 namespace plat::d3d8impl {
 
