@@ -1,7 +1,11 @@
 // Inside the Direct3D 8 stand-in: the objects behind the interfaces, the adapter and fault controls
 // the test surface sets, the journal, and the rasteriser's entry points. Nothing outside this folder
-// (and the texture loader) includes it.
+// includes it.
 #pragma once
+
+#ifndef VQPLAT_BUILDING_D3D8
+#error "d3d8/internal.h belongs to the d3d8 stand-in's own sources"
+#endif
 
 #include <atomic>
 #include <cstdint>

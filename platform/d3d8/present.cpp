@@ -9,7 +9,7 @@
 
 #include "d3d8/internal.h"
 #include "d3d8/pacing.h"
-#include "win32/internal.h"
+#include "win32/shared.h"
 
 namespace plat::d3d8impl {
 

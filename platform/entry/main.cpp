@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "win32/entry.h"
-#include "win32/internal.h"
+#include "win32/shared.h"
 #include "win32/user.h"
 
 namespace {

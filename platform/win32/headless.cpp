@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "win32/internal.h"
+#include "win32/shared.h"
 
 namespace plat {
 namespace {

@@ -3,8 +3,8 @@
 #include <SDL.h>
 #include <cstdio>
 
-#include "win32/impl.h"
 #include "win32/internal.h"
+#include "win32/shared.h"
 #include "win32/testing.h"
 
 namespace plat {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 
 namespace plat {
 namespace win32 {

@@ -10,8 +10,8 @@
 #include <map>
 #include <strings.h>
 
-#include "win32/impl.h"
 #include "win32/internal.h"
+#include "win32/shared.h"
 #include "win32/testing.h"
 
 namespace plat {

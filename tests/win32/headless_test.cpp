@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "win32/internal.h"
+#include "win32/shared.h"
 #include "window_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // desktop full screen and back, destruction, system metrics and the creation faults.
 #include "window_fixture.h"
 
-#include "win32/internal.h"
+#include "win32/shared.h"
 
 namespace {
 
