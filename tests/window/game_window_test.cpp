@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "support/files.h"
 #include "vq/vq.h"
@@ -122,10 +124,35 @@ bool PauseBand(const Frame& f) {
 }
 int PauseWhite(const Frame& f) { return CountNear(f, 260, 228, 380, 266, 0xFFFFFF, 3); }
 
-std::string Percent(double cpu, double wall) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f%% of one core (%.2f s CPU in %.2f s)", 100.0 * cpu / wall, cpu, wall);
-  return text;
+// The program's cost over a stretch of `seconds`: CPU time of all its threads and of its main thread
+// as a share of one core, and the frames it showed, counted as changes of the window's picture.
+struct Cost {
+  double cpu = 0, mainCpu = 0, wall = 0;
+  int frames = 0;
+  std::string Describe() const {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%.1f%% of one core, main thread %.1f%% (%.2f s CPU in %.2f s); %.0f frames a second in the window",
+                  100.0 * cpu / wall, 100.0 * mainCpu / wall, cpu, wall, frames / wall);
+    return text;
+  }
+};
+Cost Measure(wintest::Process& p, const std::function<bool(Frame*)>& read, double seconds) {
+  Cost c;
+  Frame last, f;
+  read(&last);
+  const double cpu0 = p.CpuSeconds(), main0 = p.MainThreadCpuSeconds(), wall0 = Now();
+  while (Now() - wall0 < seconds) {
+    if (read(&f) && f.pixels != last.pixels) {
+      ++c.frames;
+      std::swap(last, f);
+    }
+    Pause(0.002);
+  }
+  c.cpu = p.CpuSeconds() - cpu0;
+  c.mainCpu = p.MainThreadCpuSeconds() - main0;
+  c.wall = Now() - wall0;
+  return c;
 }
 
 // For a failure message: whether the program still runs.
@@ -233,13 +260,12 @@ TEST(GameWindow, ThePlayersJourneyFromLoadingToQuit) {
     std::printf("title: shown in full %.2f s after the key\n", titleAfter);
 
     // The title waits for a key: a few seconds of it cost what the program costs at rest.
-    const double cpu0 = game.CpuSeconds(), wall0 = Now();
-    Pause(3.0);
-    const double cpu = game.CpuSeconds() - cpu0, wall = Now() - wall0;
+    const Cost cost = Measure(game, read, 3.0);
     ASSERT_TRUE(read(&f));
     EXPECT_GE(TitleRed(f), 1500) << "the title did not wait for a key";
-    std::printf("CPU over the title: %s\n", Percent(cpu, wall).c_str());
-    std::ofstream(out / "cpu.txt") << "title: " << Percent(cpu, wall) << "\n";
+    EXPECT_GT(cost.frames, 0) << "the turning title background stood still";
+    std::printf("CPU over the title: %s\n", cost.Describe().c_str());
+    std::ofstream(out / "cpu.txt") << "title: " << cost.Describe() << "\n";
   }
 
   // 3. A key starts play; the hero shows only when an arrow key is pressed, on the ground, and walks.
@@ -274,11 +300,9 @@ TEST(GameWindow, ThePlayersJourneyFromLoadingToQuit) {
         << "the hero did not walk right: from " << first.Centre() << " to " << walked.Centre();
     std::printf("play: hero from x %.1f to %.1f in 1.2 s\n", first.Centre(), walked.Centre());
 
-    const double cpu0 = game.CpuSeconds(), wall0 = Now();
-    Pause(3.0);
-    const double cpu = game.CpuSeconds() - cpu0, wall = Now() - wall0;
-    std::printf("CPU over play: %s\n", Percent(cpu, wall).c_str());
-    std::ofstream(out / "cpu.txt", std::ios::app) << "play: " << Percent(cpu, wall) << "\n";
+    const Cost cost = Measure(game, read, 3.0);
+    std::printf("CPU over play: %s\n", cost.Describe().c_str());
+    std::ofstream(out / "cpu.txt", std::ios::app) << "play: " << cost.Describe() << "\n";
   }
 
   // 4. Another window takes the focus: the PAUSE band, and the picture stands still. Focus back:

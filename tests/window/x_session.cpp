@@ -119,9 +119,11 @@ bool Process::WaitExit(double seconds, int* status) {
   return true;
 }
 
-double Process::CpuSeconds() const {
-  if (pid_ <= 0 || ended_) return -1;
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+namespace {
+
+// utime + stime of a /proc stat file, in seconds; -1 when it cannot be read.
+double StatCpuSeconds(const std::string& path) {
+  std::ifstream in(path);
   std::string line;
   if (!std::getline(in, line)) return -1;
   // The command name in parentheses may hold spaces: the fields are counted from its end.
@@ -136,6 +138,18 @@ double Process::CpuSeconds() const {
     if (i == 15) stime = std::stoull(field);
   }
   return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
+}
+
+}  // namespace
+
+double Process::CpuSeconds() const {
+  if (pid_ <= 0 || ended_) return -1;
+  return StatCpuSeconds("/proc/" + std::to_string(pid_) + "/stat");
+}
+
+double Process::MainThreadCpuSeconds() const {
+  if (pid_ <= 0 || ended_) return -1;
+  return StatCpuSeconds("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/stat");
 }
 
 void Process::Kill() {

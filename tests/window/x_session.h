@@ -38,6 +38,8 @@ class Process {
   bool WaitExit(double seconds, int* status);
   // User plus system CPU time of all its threads so far, from /proc; -1 once it has ended.
   double CpuSeconds() const;
+  // The same for its main thread alone.
+  double MainThreadCpuSeconds() const;
   void Kill();
 
  private:
