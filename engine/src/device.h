@@ -91,6 +91,7 @@ class cDevice : public iDevice {
   void ReleaseBuffers();
   void LockBuffers();
   void UnlockBuffers();
+  bool BuffersWritable() const;
   void FlushBatch(bool last);
   void RenderLayer();
 

@@ -72,10 +72,34 @@ void FontBlitGlyph(u32* pixels, u16 x, u16 y, u16 atlasWidth, u16 atlasHeight, F
   }
 }
 
+bool FontMeasureGlyph(FT_Face face, u32 codePage, u8 c, int* width, int* rows) {
+  if (FT_Load_Glyph(face, FontGlyphIndex(face, codePage, c), FT_LOAD_DEFAULT) != 0) return false;
+  // Loading an outline presets its bitmap to the size rendering gives; other formats are rendered.
+  const FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  const unsigned pastCap = kMaxAtlasSide + 1u;
+  *width = static_cast<int>(bitmap.width < pastCap ? bitmap.width : pastCap);
+  *rows = static_cast<int>(bitmap.rows < pastCap ? bitmap.rows : pastCap);
+  if (bitmap.width == 0 || bitmap.rows == 0) return true;
+  return bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+}
+
 bool FontComputeAtlasSize(sFontFace* f) {
   // No atlas within the cap can hold a row of this size (FreeType takes a negative size as its
   // largest): fail before rendering anything that large.
   if (f->count > 0 && (f->pixelSize < 0 || f->pixelSize >= kMaxAtlasSide)) return false;
+  // Every glyph is measured once, and the restarts lay out the same sizes again. A glyph that no
+  // atlas within the cap can hold fails the font at once.
+  struct Size {
+    bool placed;
+    int w, h;
+  } sizes[255];
+  for (int i = 0; i < f->count; ++i) {
+    Size& s = sizes[i];
+    s.placed = FontMeasureGlyph(f->face, f->codePage, f->chars[i], &s.w, &s.h);
+    if (s.placed && (s.w > kMaxAtlasSide || s.h > kMaxAtlasSide)) return false;
+  }
   int w = 64;
   int h = 64;
   bool flag = false;
@@ -85,9 +109,9 @@ bool FontComputeAtlasSize(sFontFace* f) {
     int y = 0;
     bool restart = false;
     for (int i = 0; i < f->count && !restart; ++i) {
-      if (!FontLoadGlyph(f->face, f->codePage, f->chars[i])) continue;
-      const int gw = static_cast<int>(f->face->glyph->bitmap.width);
-      const int gh = static_cast<int>(f->face->glyph->bitmap.rows);
+      if (!sizes[i].placed) continue;
+      const int gw = sizes[i].w;
+      const int gh = sizes[i].h;
       if (rowH == 0) rowH = gh;
       if (x + gw > w) {
         y = y + rowH + 1;

@@ -44,30 +44,30 @@ bool EndsWithLastPage(ByteSource& src) {
   return false;
 }
 
-// The third header packet (the setup header) of the first logical stream; empty when there is none.
-std::vector<unsigned char> SetupPacket(ByteSource& src) {
+// The third header packet (the setup header) of logical stream `serial`, looked for in the `limit`
+// bytes from `offset` on; empty when there is none.
+std::vector<unsigned char> SetupPacket(ByteSource& src, int64_t offset, int64_t limit, long serial) {
   std::vector<unsigned char> setup;
+  if (!src.Seek(offset, SEEK_SET)) return setup;
   ogg_sync_state sync;
   ogg_stream_state stream;
   ogg_sync_init(&sync);
-  bool streaming = false;
+  ogg_stream_init(&stream, (int)serial);
   int packets = 0;
   for (bool more = true; more && setup.empty();) {
     ogg_page page;
     int got = ogg_sync_pageout(&sync, &page);
     if (got < 0) continue;  // skipped bytes before a page
     if (got == 0) {
-      char* buf = ogg_sync_buffer(&sync, 4096);
-      size_t n = buf ? src.Read(buf, 4096) : 0;
+      size_t want = (size_t)std::min<int64_t>(limit, 4096);
+      char* buf = want > 0 ? ogg_sync_buffer(&sync, (long)want) : nullptr;
+      size_t n = buf ? src.Read(buf, want) : 0;
       ogg_sync_wrote(&sync, (long)n);
+      limit -= (int64_t)n;
       more = n > 0;
       continue;
     }
-    if (!streaming) {
-      ogg_stream_init(&stream, ogg_page_serialno(&page));
-      streaming = true;
-    }
-    if (ogg_stream_pagein(&stream, &page) != 0) continue;  // another logical stream
+    if (ogg_page_serialno(&page) != (int)serial || ogg_stream_pagein(&stream, &page) != 0) continue;
     ogg_packet packet;
     int out;
     while (setup.empty() && (out = ogg_stream_packetout(&stream, &packet)) != 0) {
@@ -78,9 +78,8 @@ std::vector<unsigned char> SetupPacket(ByteSource& src) {
       if (++packets == 3) setup.assign(packet.packet, packet.packet + packet.bytes);
     }
   }
-  if (streaming) ogg_stream_clear(&stream);
+  ogg_stream_clear(&stream);
   ogg_sync_clear(&sync);
-  src.Seek(0, SEEK_SET);
   return setup;
 }
 
@@ -94,6 +93,7 @@ int BitsOf(long v) {
 long Lookup1Values(long entries, long dim) {
   long r = (long)std::floor(std::pow((double)entries, 1.0 / (double)dim)) + 1;
   for (;; --r) {
+    if (r <= 1) return 1;
     long p = 1;
     long k = 0;
     for (; k < dim && p <= entries; ++k) p *= r;
@@ -144,54 +144,86 @@ class CodeTree {
   long used_ = 0;
 };
 
-// libvorbis accepts a setup header whose codebooks it then fails to build (code lengths that do not
-// form a prefix code) and decodes with those books half made, dividing by zero and stopping the
-// process. Such files, and books of no entries or dimension 0 that no encoder writes, are refused here
-// before the library sees them.
-bool CodebooksUsable(ByteSource& src) {
-  std::vector<unsigned char> setup = SetupPacket(src);
+// Bits left to read in a packet.
+long long BitsLeft(oggpack_buffer& pb, size_t bytes) { return (long long)bytes * 8 - oggpack_bits(&pb); }
+
+// Length-ordered books give runs of equal lengths in increasing order, for which libvorbis's
+// assignment is canonical: the lengths overfill the code space when their Kraft sum passes one, and
+// leave it underfilled (refused unless there is a single entry) when it falls short. The sum is kept
+// in units of 2^-32, so a book of millions of entries costs as little as its few header bits.
+bool OrderedLengthsUsable(oggpack_buffer& pb, long entries) {
+  constexpr uint64_t kFull = uint64_t(1) << 32;
+  uint64_t sum = 0;
+  long length = oggpack_read(&pb, 5) + 1;
+  for (long e = 0; e < entries; ++length) {
+    if (length < 1 || length > 32) return false;
+    long n = oggpack_read(&pb, BitsOf(entries - e));
+    if (n < 0 || n > entries - e) return false;
+    sum += (uint64_t)n << (32 - length);
+    if (sum > kFull) return false;
+    e += n;
+  }
+  return entries == 1 || sum == kFull;
+}
+
+// The setup header's codebooks, walked as libvorbis unpacks them; false for a book it would refuse,
+// fail to build or build half (see ChainUsable). Each step reads header bits, or gives up when the
+// header is too short for what a book declares, so the cost follows the packet's size.
+bool CodebooksUsable(const std::vector<unsigned char>& setup) {
   if (setup.size() < 8 || setup[0] != 5 || std::memcmp(&setup[1], "vorbis", 6) != 0) return false;
+  const size_t bytes = setup.size() - 7;
   oggpack_buffer pb;
-  oggpack_readinit(&pb, setup.data() + 7, (int)setup.size() - 7);
+  oggpack_readinit(&pb, const_cast<unsigned char*>(setup.data()) + 7, (int)bytes);
   long books = oggpack_read(&pb, 8) + 1;
   for (long b = 0; b < books; ++b) {
     if (oggpack_read(&pb, 24) != 0x564342) return false;
     long dim = oggpack_read(&pb, 16);
     long entries = oggpack_read(&pb, 24);
     if (dim <= 0 || entries <= 0) return false;
-    CodeTree tree;
     long ordered = oggpack_read(&pb, 1);
     if (ordered < 0) return false;
     if (ordered == 0) {
       long sparse = oggpack_read(&pb, 1);
+      if (sparse < 0 || BitsLeft(pb, bytes) < (long long)entries * (sparse ? 1 : 5)) return false;
+      CodeTree tree;
       for (long e = 0; e < entries; ++e) {
         long used = sparse ? oggpack_read(&pb, 1) : 1;
         if (used < 0) return false;
         if (used && !tree.Add(oggpack_read(&pb, 5) + 1)) return false;
       }
-    } else {
-      long length = oggpack_read(&pb, 5) + 1;
-      for (long e = 0; e < entries; ++length) {
-        long n = oggpack_read(&pb, BitsOf(entries - e));
-        if (n < 0 || n > entries - e) return false;
-        for (long k = 0; k < n; ++k)
-          if (!tree.Add(length)) return false;
-        e += n;
-      }
+      if (!tree.Complete()) return false;
+    } else if (!OrderedLengthsUsable(pb, entries)) {
+      return false;
     }
-    if (!tree.Complete()) return false;
     long lookup = oggpack_read(&pb, 4);
     if (lookup == 1 || lookup == 2) {
       if (!Skip(pb, 64)) return false;  // the minimum and the delta
       long bits = oggpack_read(&pb, 4) + 1;
       if (bits <= 0 || oggpack_read(&pb, 1) < 0) return false;
       long long values = lookup == 1 ? Lookup1Values(entries, dim) : (long long)entries * dim;
-      if (!Skip(pb, values * bits)) return false;
+      if (values * bits > BitsLeft(pb, bytes) || !Skip(pb, values * bits)) return false;
     } else if (lookup != 0) {
       return false;
     }
   }
   return true;
+}
+
+// libvorbis accepts a setup header whose codebooks it then fails to build (code lengths that do not
+// form a prefix code) and decodes with those books half made, dividing by zero and stopping the
+// process. A chained file holds a setup header per link, each used once playback reaches that link
+// or seeks into it; the file is refused unless every link's header passes, as read from where
+// libvorbisfile found the link, leaving the source where it was.
+bool ChainUsable(OggVorbis_File& vf, ByteSource& src) {
+  const int64_t at = src.Tell();
+  bool usable = true;
+  int64_t offset = 0;
+  for (long link = 0; usable && link < ov_streams(&vf); ++link) {
+    const int64_t size = ov_raw_total(&vf, (int)link);
+    usable = size > 0 && CodebooksUsable(SetupPacket(src, offset, size, ov_serialnumber(&vf, (int)link)));
+    offset += size;
+  }
+  return src.Seek(at, SEEK_SET) && usable;
 }
 
 class VorbisDecoder : public Decoder {
@@ -202,9 +234,12 @@ class VorbisDecoder : public Decoder {
   }
 
   bool Open() {
-    if (!EndsWithLastPage(*bytes_) || !CodebooksUsable(*bytes_)) return false;
+    if (!EndsWithLastPage(*bytes_)) return false;
     if (ov_open_callbacks(bytes_.get(), &vf_, nullptr, 0, kCallbacks) != 0) return false;
     open_ = true;
+    if (!ChainUsable(vf_, *bytes_)) return false;
+    // After opening a chained file libvorbisfile reads on from a later link, not from the start.
+    if (ov_streams(&vf_) > 1 && ov_raw_seek(&vf_, 0) != 0) return false;
     vorbis_info* vi = ov_info(&vf_, -1);
     if (!vi || vi->channels < 1 || vi->rate < 1 || vi->rate > (long)kMaxSourceRate) return false;
     rate = (DWORD)vi->rate;
