@@ -25,10 +25,12 @@ void CheckFont(const vq::cFont* font, int pixelSize) {
   // What the score display measures and centres.
   VQFUZZ_CHECK(std::isfinite(font->GetTextWidth("SCORES: 1234567890")));
   VQFUZZ_CHECK(std::isfinite(font->GetAlignOffset(vq::ALIGN_CENTER, "GAME OVER")));
-  // The space is not in the list, so it always takes half the pixel size.
-  VQFUZZ_CHECK(font->glyphs[32].advance == (pixelSize >> 1));
-  if (!font->atlas) {
-    for (const vq::sGlyph& g : font->glyphs) VQFUZZ_CHECK(g.width == 0);
+  if (font->atlas) {
+    // The space is not in the list, so it takes half the pixel size.
+    VQFUZZ_CHECK(font->glyphs[32].advance == (pixelSize >> 1));
+  } else {
+    // A failed build leaves an empty font that draws and advances nothing.
+    for (const vq::sGlyph& g : font->glyphs) VQFUZZ_CHECK(g.width == 0 && g.advance == 0);
   }
 }
 
