@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "device.h"
+#include "log.h"
 #include "win32/testing.h"
 
 namespace vqfuzz {
@@ -54,6 +55,7 @@ vq::cDevice* Device() {
     if (!d) Fail("no device");
     d->SetString(vq::DS_APPLICATION_NAME, "Marrowkin");
     if (!d->Init()) Fail("the device does not start");
+    vq::LogClose();  // every refused file adds a line: millions of runs would fill the disk
     return d;
   }();
   return device;
