@@ -21,9 +21,12 @@ namespace plat {
 namespace win32 {
 
 // ---- Text and paths (paths.cpp, codepage.cpp)
+// Wide text and file-system bytes: UTF-8 decodes, and the bytes it cannot carry, and `\`, come through
+// escaped, so that Utf8FromWide(WideFromUtf8(s)) == s for every byte string s.
 std::string Utf8FromWide(const wchar_t* s);
 std::wstring WideFromUtf8(const std::string& s);
-// The engine's `\` separators become `/` on the way to the file system.
+// The engine's `\` separators become `/` on the way to the file system; in a wide path, a backslash
+// that came from a file-system name stays one.
 std::string PathFromNarrow(const char* path);
 std::string PathFromWide(const wchar_t* path);
 wchar_t WideFromCp1252(unsigned char c);

@@ -344,6 +344,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                    ((exStyle & WS_EX_TOPMOST) ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
     w.sdl = SDL_CreateWindow(w.title.c_str(), w.client.left, w.client.top, std::max(1, cw), std::max(1, ch), flags);
   }
+  // Without a display a window is made only for a headless run; otherwise the program would run unseen.
+  if (!HeadlessRequested() && (!w.sdl || IsHeadless())) {
+    if (w.sdl) SDL_DestroyWindow(w.sdl);
+    return nullptr;
+  }
   w.id = w.sdl ? SDL_GetWindowID(w.sdl) : g_win.nextOwnId++;
   HWND h = w.handle;
   g_win.windows[h] = w;
