@@ -22,25 +22,34 @@ namespace {
 
 using HostileFileTest = BassTest;
 
-// Two sounds chained, the second link's headers damaged: libvorbisfile would refuse it too, but lose
-// a little memory doing so. Its first link alone is a whole sound and loads.
-TEST_F(HostileFileTest, AChainWhoseSecondLinkHasBrokenHeadersIsRefusedWithoutALeak) {
-  const std::string path = std::string(VQ_TEST_DATA_DIR) + "/chained_broken_second_link.ogg";
-  EXPECT_EQ(BASS_SampleLoad(FALSE, path.c_str(), 0, 0, 8, 0), 0u);
-  EXPECT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_SAMPLE_LOOP), 0u);
+// Two sounds chained, the second link damaged: libvorbisfile refuses such a file too, but loses a
+// little memory doing so when the link's headers break after its first page was taken. The first
+// link alone is a whole sound and loads.
+TEST_F(HostileFileTest, AChainWhoseSecondLinkIsBrokenIsRefusedWithoutALeak) {
+  const char* const files[] = {
+      "chained_broken_second_link.ogg",       // found by the fuzzer: a damaged setup header
+      "chained_second_link_no_channels.ogg",  // an identification header of no channels
+  };
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(VQ_TEST_DATA_DIR) + "/" + name;
+    EXPECT_EQ(BASS_SampleLoad(FALSE, path.c_str(), 0, 0, 8, 0), 0u);
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_SAMPLE_LOOP), 0u);
 #ifdef VQ_LEAK_CHECK
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
 
-  const std::vector<unsigned char> bytes = ReadBytes(path);
-  ASSERT_GT(bytes.size(), 5024u);
-  const std::string first = WriteBytes("first_link.ogg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 5024));
-  HSAMPLE sample = BASS_SampleLoad(FALSE, first.c_str(), 0, 0, 8, 0);
-  EXPECT_NE(sample, 0u);
-  HSTREAM stream = BASS_StreamCreateFile(FALSE, first.c_str(), 0, 0, BASS_SAMPLE_LOOP);
-  EXPECT_NE(stream, 0u);
-  if (sample) BASS_SampleFree(sample);
-  if (stream) BASS_StreamFree(stream);
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 5024u);
+    const std::string first =
+        WriteBytes("first_link.ogg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 5024));
+    HSAMPLE sample = BASS_SampleLoad(FALSE, first.c_str(), 0, 0, 8, 0);
+    EXPECT_NE(sample, 0u);
+    HSTREAM stream = BASS_StreamCreateFile(FALSE, first.c_str(), 0, 0, BASS_SAMPLE_LOOP);
+    EXPECT_NE(stream, 0u);
+    if (sample) BASS_SampleFree(sample);
+    if (stream) BASS_StreamFree(stream);
+  }
 }
 
 }  // namespace
