@@ -166,20 +166,32 @@ bool OrderedLengthsUsable(oggpack_buffer& pb, long entries) {
   return entries == 1 || sum == kFull;
 }
 
+// No encoder writes books anywhere near this large (the game's music, at a high quality, holds 11,693
+// entries and 63,414 values in all), while libvorbis builds tables for every entry and value a header
+// declares, a compactly coded header of a few kilobytes can declare a billion.
+constexpr long long kMaxEntries = 1 << 18;
+constexpr long long kMaxValues = 1 << 20;  // entries times dimensions
+
 // The setup header's codebooks, walked as libvorbis unpacks them; false for a book it would refuse,
-// fail to build or build half (see ChainUsable). Each step reads header bits, or gives up when the
-// header is too short for what a book declares, so the cost follows the packet's size.
+// fail to build or build half (see ChainUsable), and for books too large to be real. Each step reads
+// header bits, or gives up when the header is too short for what a book declares, so the cost follows
+// the packet's size.
 bool CodebooksUsable(const std::vector<unsigned char>& setup) {
   if (setup.size() < 8 || setup[0] != 5 || std::memcmp(&setup[1], "vorbis", 6) != 0) return false;
   const size_t bytes = setup.size() - 7;
   oggpack_buffer pb;
   oggpack_readinit(&pb, const_cast<unsigned char*>(setup.data()) + 7, (int)bytes);
   long books = oggpack_read(&pb, 8) + 1;
+  long long totalEntries = 0;
+  long long totalValues = 0;
   for (long b = 0; b < books; ++b) {
     if (oggpack_read(&pb, 24) != 0x564342) return false;
     long dim = oggpack_read(&pb, 16);
     long entries = oggpack_read(&pb, 24);
     if (dim <= 0 || entries <= 0) return false;
+    totalEntries += entries;
+    totalValues += (long long)entries * dim;
+    if (totalEntries > kMaxEntries || totalValues > kMaxValues) return false;
     long ordered = oggpack_read(&pb, 1);
     if (ordered < 0) return false;
     if (ordered == 0) {
@@ -209,11 +221,77 @@ bool CodebooksUsable(const std::vector<unsigned char>& setup) {
   return true;
 }
 
+// Every Vorbis stream's setup header in the file, read from its pages in file order and checked; false
+// as soon as one fails. libvorbisfile reads the headers of all the links of a chain while it opens the
+// file, so they are checked before it sees any. The cost follows the file's bytes.
+bool EverySetupUsable(ByteSource& src) {
+  constexpr size_t kMaxPending = 64;  // streams whose headers are still coming
+  struct Pending {
+    ogg_stream_state stream;
+    int packets;
+  };
+  std::vector<Pending> pending;
+  const auto drop = [&](size_t i) {
+    ogg_stream_clear(&pending[i].stream);
+    pending.erase(pending.begin() + (long)i);
+  };
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  bool usable = src.Seek(0, SEEK_SET);
+  for (bool more = usable; more;) {
+    ogg_page page;
+    int got = ogg_sync_pageout(&sync, &page);
+    if (got < 0) continue;  // skipped bytes before a page
+    if (got == 0) {
+      char* buf = ogg_sync_buffer(&sync, 4096);
+      size_t n = buf ? src.Read(buf, 4096) : 0;
+      ogg_sync_wrote(&sync, (long)n);
+      more = n > 0;
+      continue;
+    }
+    const int serial = ogg_page_serialno(&page);
+    size_t i = 0;
+    while (i < pending.size() && pending[i].stream.serialno != serial) ++i;
+    if (ogg_page_bos(&page)) {
+      if (i < pending.size()) drop(i);
+      if (pending.size() == kMaxPending) {
+        usable = false;
+        break;
+      }
+      pending.push_back(Pending{});
+      ogg_stream_init(&pending.back().stream, serial);
+      i = pending.size() - 1;
+    }
+    if (i == pending.size() || ogg_stream_pagein(&pending[i].stream, &page) != 0) continue;
+    ogg_packet packet;
+    int out;
+    bool done = false;  // with this page: the stream is checked, dropped or broken
+    while (!done && (out = ogg_stream_packetout(&pending[i].stream, &packet)) != 0) {
+      const int n = ++pending[i].packets;
+      done = true;
+      if (out < 0) {
+        usable = false;  // a gap inside the headers
+      } else if (n == 1 && (packet.bytes < 7 || std::memcmp(packet.packet, "\x01vorbis", 7) != 0)) {
+        drop(i);  // not a Vorbis stream: libvorbisfile passes it by
+      } else if (n == 3) {
+        usable = CodebooksUsable(std::vector<unsigned char>(packet.packet, packet.packet + packet.bytes));
+        drop(i);
+      } else {
+        done = false;
+      }
+    }
+    more = usable;
+  }
+  while (!pending.empty()) drop(pending.size() - 1);
+  ogg_sync_clear(&sync);
+  return src.Seek(0, SEEK_SET) && usable;
+}
+
 // libvorbis accepts a setup header whose codebooks it then fails to build (code lengths that do not
 // form a prefix code) and decodes with those books half made, dividing by zero and stopping the
 // process. A chained file holds a setup header per link, each used once playback reaches that link
-// or seeks into it; the file is refused unless every link's header passes, as read from where
-// libvorbisfile found the link, leaving the source where it was.
+// or seeks into it; the file is refused unless every link's header passes, here as read again from
+// where libvorbisfile found each link, leaving the source where it was.
 bool ChainUsable(OggVorbis_File& vf, ByteSource& src) {
   const int64_t at = src.Tell();
   bool usable = true;
@@ -226,6 +304,108 @@ bool ChainUsable(OggVorbis_File& vf, ByteSource& src) {
   return src.Seek(at, SEEK_SET) && usable;
 }
 
+// libvorbisfile loses a few bytes (its list of the link's streams) when a later link of a chained file
+// opens with beginning-of-stream pages but its Vorbis headers are broken, and refuses the file anyway.
+// So such a file is refused before it is opened: walking the pages in order, each link that opens
+// with beginning-of-stream pages must carry a Vorbis stream whose three headers parse. A link starts,
+// as libvorbisfile finds them, at the first page of a stream the link before did not open.
+class LinkHeaders {
+ public:
+  ~LinkHeaders() { Clear(); }
+  // Takes the link's next page; false once the link's headers are known to be broken.
+  bool Page(ogg_page& page) {
+    const int serial = ogg_page_serialno(&page);
+    if (ogg_page_bos(&page)) {
+      serials_.push_back(serial);
+      opened_ = true;
+      if (!found_) {
+        ogg_stream_init(&stream_, serial);
+        ogg_packet packet;
+        if (ogg_stream_pagein(&stream_, &page) == 0 && ogg_stream_packetout(&stream_, &packet) == 1 &&
+            vorbis_synthesis_idheader(&packet)) {
+          found_ = true;
+          vorbis_info_init(&info_);
+          vorbis_comment_init(&comment_);
+          if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
+          headers_ = 1;
+          return Drain();
+        }
+        ogg_stream_clear(&stream_);
+      }
+      return true;
+    }
+    if (found_ && serial == stream_.serialno && headers_ < 3) {
+      if (ogg_stream_pagein(&stream_, &page) != 0) return false;
+      return Drain();
+    }
+    return true;
+  }
+  bool Opened(int serial) const {
+    for (int s : serials_)
+      if (s == serial) return true;
+    return false;
+  }
+  // Whether the link that ends here is usable, then ready for the next one.
+  bool End() {
+    const bool usable = !opened_ || headers_ == 3;
+    Clear();
+    return usable;
+  }
+
+ private:
+  bool Drain() {
+    ogg_packet packet;
+    int got;
+    while (headers_ < 3 && (got = ogg_stream_packetout(&stream_, &packet)) != 0) {
+      if (got < 0 || vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
+      ++headers_;
+    }
+    return true;
+  }
+  void Clear() {
+    if (found_) {
+      ogg_stream_clear(&stream_);
+      vorbis_comment_clear(&comment_);
+      vorbis_info_clear(&info_);
+    }
+    found_ = opened_ = false;
+    headers_ = 0;
+    serials_.clear();
+  }
+
+  std::vector<int> serials_;
+  bool opened_ = false;  // the link opened with beginning-of-stream pages
+  bool found_ = false;   // one of them starts a Vorbis stream
+  int headers_ = 0;
+  ogg_stream_state stream_{};
+  vorbis_info info_{};
+  vorbis_comment comment_{};
+};
+
+bool LinkHeadersParse(ByteSource& src) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  LinkHeaders link;
+  bool ok = true;
+  for (bool more = true; ok && more;) {
+    ogg_page page;
+    const int got = ogg_sync_pageout(&sync, &page);
+    if (got < 0) continue;  // skipped bytes before a page
+    if (got == 0) {
+      char* buf = ogg_sync_buffer(&sync, 4096);
+      const size_t n = buf ? src.Read(buf, 4096) : 0;
+      ogg_sync_wrote(&sync, (long)n);
+      more = n > 0;
+      continue;
+    }
+    if (!link.Opened(ogg_page_serialno(&page)) && !link.End()) ok = false;
+    if (ok && !link.Page(page)) ok = false;
+  }
+  ok = link.End() && ok;
+  ogg_sync_clear(&sync);
+  return src.Seek(0, SEEK_SET) && ok;
+}
+
 class VorbisDecoder : public Decoder {
  public:
   explicit VorbisDecoder(std::unique_ptr<ByteSource> bytes) : bytes_(std::move(bytes)) {}
@@ -234,7 +414,8 @@ class VorbisDecoder : public Decoder {
   }
 
   bool Open() {
-    if (!EndsWithLastPage(*bytes_)) return false;
+    // The setup headers are checked first: parsing the headers unpacks books, which costs what they declare.
+    if (!EndsWithLastPage(*bytes_) || !EverySetupUsable(*bytes_) || !LinkHeadersParse(*bytes_)) return false;
     if (ov_open_callbacks(bytes_.get(), &vf_, nullptr, 0, kCallbacks) != 0) return false;
     open_ = true;
     if (!ChainUsable(vf_, *bytes_)) return false;

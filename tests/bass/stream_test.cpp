@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <ogg/ogg.h>
+#include <sys/resource.h>
+
 #include "support.h"
 
 namespace basstest {
@@ -271,6 +274,78 @@ TEST_F(StreamTest, CodebooksDeclaringMillionsOfEntriesAreRefused) {
   ASSERT_EQ(ReadBytes(path).size(), 4042u);
   EXPECT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0), 0u);
   EXPECT_EQ(BASS_SampleLoad(FALSE, path.c_str(), 0, 0, 1, 0), 0u);
+}
+
+// An Ogg file of a mono 44.1 kHz identification header, an empty comment header, the given setup
+// header and one empty audio packet, with valid checksums.
+std::vector<unsigned char> OggWithSetup(const std::vector<unsigned char>& setup) {
+  std::vector<unsigned char> out;
+  ogg_stream_state os;
+  ogg_stream_init(&os, 5);
+  unsigned char id[30] = {1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 1, 0x44, 0xAC, 0, 0};
+  id[28] = 0xB8;  // block sizes 256 and 2048
+  id[29] = 1;     // framing
+  unsigned char comment[16] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  unsigned char audio[1] = {0};
+  std::vector<unsigned char> setupCopy = setup;
+  ogg_packet packets[4] = {{id, 30, 1, 0, 0, 0},
+                           {comment, 16, 0, 0, 0, 1},
+                           {setupCopy.data(), (long)setupCopy.size(), 0, 0, 0, 2},
+                           {audio, 1, 0, 1, 0, 3}};
+  ogg_page page;
+  for (int k = 0; k < 4; ++k) {
+    ogg_stream_packetin(&os, &packets[k]);
+    while (ogg_stream_flush(&os, &page)) {
+      out.insert(out.end(), page.header, page.header + page.header_len);
+      out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+  }
+  ogg_stream_clear(&os);
+  return out;
+}
+
+// `books` books of 2^lengthBits entries of `dim` dimensions, every code lengthBits long (a complete
+// code), coded as one run of equal lengths, without lookup tables: a few bytes each.
+std::vector<unsigned char> RunCodedSetup(int books, int lengthBits, int dim) {
+  oggpack_buffer pb;
+  oggpack_writeinit(&pb);
+  for (const char c : {'\x05', 'v', 'o', 'r', 'b', 'i', 's'}) oggpack_write(&pb, (unsigned char)c, 8);
+  oggpack_write(&pb, books - 1, 8);
+  const unsigned long entries = 1ul << lengthBits;
+  for (int b = 0; b < books; ++b) {
+    oggpack_write(&pb, 0x564342, 24);
+    oggpack_write(&pb, dim, 16);
+    oggpack_write(&pb, entries, 24);
+    oggpack_write(&pb, 1, 1);               // ordered
+    oggpack_write(&pb, lengthBits - 1, 5);  // the first length
+    oggpack_write(&pb, entries, lengthBits + 1);
+    oggpack_write(&pb, 0, 4);  // no lookup
+  }
+  std::vector<unsigned char> setup(oggpack_get_buffer(&pb), oggpack_get_buffer(&pb) + oggpack_bytes(&pb));
+  oggpack_writeclear(&pb);
+  setup.resize(setup.size() + 8);  // the rest of the header, which is never reached
+  return setup;
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Setup headers of a few kilobytes whose well-formed books declare far more entries or values than any
+// encoder writes are refused before libvorbis unpacks them: it took a gigabyte, and seconds, to reach
+// the end of the first header and refuse it there.
+TEST_F(StreamTest, BooksFarLargerThanAnyEncoderWritesAreRefused) {
+  const std::string entries = WriteBytes("entries.ogg", OggWithSetup(RunCodedSetup(255, 22, 1)));
+  const std::string values = WriteBytes("values.ogg", OggWithSetup(RunCodedSetup(1, 16, 64)));
+  ASSERT_LT(ReadBytes(entries).size(), 4096u);
+  const long before = PeakKilobytes();
+  for (const std::string& f : {entries, values}) {
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, f.c_str(), 0, 0, 0), 0u) << f;
+    EXPECT_EQ(BASS_SampleLoad(FALSE, f.c_str(), 0, 0, 1, 0), 0u) << f;
+  }
+  EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
 }
 
 TEST_F(StreamTest, PositionsLengthsAndSeeking) {
