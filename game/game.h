@@ -29,8 +29,12 @@
 #include "toxic_bubbles.h"
 #include "vq/vq.h"
 
-enum eGameMode : vq::i32 { MODE_LOGO = 0, MODE_PLAY = 1, MODE_TITLE = 2, MODE_GAME_OVER = 3 };  // The title's and the game-over screen's phases.
-enum eFadePhase : vq::i32 { FADE_IN = 0, FADE_SHOWN = 1, FADE_OUT = 2 };  // One entry of the stage table.
+enum eGameMode : vq::i32 { MODE_LOGO = 0, MODE_PLAY = 1, MODE_TITLE = 2, MODE_GAME_OVER = 3 };
+
+// The title's and the game-over screen's phases.
+enum eFadePhase : vq::i32 { FADE_IN = 0, FADE_SHOWN = 1, FADE_OUT = 2 };
+
+// One entry of the stage table.
 struct sStage {
   vq::i32 skullLimit = 0;  // most skulls alive at once
   vq::i32 sleepLimit = 0;  // most sleep pills alive at once
@@ -38,7 +42,9 @@ struct sStage {
   float multiplier = 0.0f;  // score multiplier
   float tripNeeded = 0.0f;  // trip needed to leave the stage (stages 2 to 11)
   float scoreNeeded = 0.0f;  // score needed to leave the stage (stages 2 to 11)
-};  // A skull drifting down the game-over screen, in screen pixels and pixels per second.
+};
+
+// A skull drifting down the game-over screen, in screen pixels and pixels per second.
 struct sFallingSprite {
   float x, y;
   float vx, vy;
@@ -62,13 +68,19 @@ class cGame : public vq::iDeviceListener {
   void Start();  // right after Init: the logo with a fresh game
   void NewGame();
   void SetMode(eGameMode mode);
-  void SetSuspended(bool suspended);  // play_rules.cpp
+  void SetSuspended(bool suspended);
+
+  // play_rules.cpp
   void InitStages();
   void SetStage(int s);
   void CheckStageAdvance();
   void UpdatePlay(float dt);
-  void OnInputPlay(const vq::sInputEvent* event);  // play_drawing.cpp
-  void DrawWorld(vq::iLayer* layer);  // game_over.cpp
+  void OnInputPlay(const vq::sInputEvent* event);
+
+  // play_drawing.cpp
+  void DrawWorld(vq::iLayer* layer);
+
+  // game_over.cpp
   void UpdateGameOver(float dt);
   void DrawGameOver(vq::iLayer* layer);
   void OnInputGameOver(const vq::sInputEvent* event);

@@ -21,6 +21,13 @@ const u8 kDefaultChars[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
 
 const u8 kNewline = 10;
 
+// The glyph table keeps sizes and offsets in small fields: a hostile font's larger values are held at
+// the field's limit, not wrapped around.
+template <class T>
+T Held(long v, long lo, long hi) {
+  return static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
+}
+
 }  // namespace
 
 bool InitFreeType() {
@@ -204,9 +211,10 @@ bool cFont::CreateFromTTF(iDevice* device, const char* path, int pixelSize, cons
           rowH = h;
         }
         FontBlitGlyph(pixels, static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(W), static_cast<u16>(H), face);
-        // A glyph reaching past the atlas keeps only its part inside, so it draws cut, not mirrored.
-        const int cw = FontClipSpan(x, w, W);
-        const int ch = FontClipSpan(y, h, H);
+        // A glyph reaching past the atlas, or larger than the table's 255, keeps only the part the
+        // quad can show, so it draws cut, not mirrored or squeezed.
+        const int cw = FontClipSpan(x, w < 255 ? w : 255, W);
+        const int ch = FontClipSpan(y, h < 255 ? h : 255, H);
         sGlyph& g = glyphs[c];
         g.uMin = static_cast<float>(x) * invW;
         g.vMin = static_cast<float>(y) * invH;
@@ -214,9 +222,9 @@ bool cFont::CreateFromTTF(iDevice* device, const char* path, int pixelSize, cons
         g.vMax = static_cast<float>(y + ch) * invH;
         g.width = static_cast<u8>(cw);
         g.height = static_cast<u8>(ch);
-        g.left = static_cast<i16>(slot->bitmap_left);
-        g.top = static_cast<i16>(-slot->bitmap_top);
-        g.advance = static_cast<u8>(slot->advance.x / 64);
+        g.left = Held<i16>(slot->bitmap_left, -32768, 32767);
+        g.top = Held<i16>(-static_cast<long>(slot->bitmap_top), -32768, 32767);
+        g.advance = Held<u8>(slot->advance.x / 64, 0, 255);
         x = x + w + 1;
         if (kerning) {
           const FT_UInt left = FontGlyphIndex(face, CP_ACP, c);
@@ -226,7 +234,7 @@ bool cFont::CreateFromTTF(iDevice* device, const char* path, int pixelSize, cons
             if (left == 0 || right == 0) continue;
             FT_Vector delta = {0, 0};
             FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta);
-            g.kerning[d] = static_cast<i8>(delta.x / 64);
+            g.kerning[d] = Held<i8>(delta.x / 64, -128, 127);
           }
         }
       }

@@ -304,6 +304,108 @@ bool ChainUsable(OggVorbis_File& vf, ByteSource& src) {
   return src.Seek(at, SEEK_SET) && usable;
 }
 
+// libvorbisfile loses a few bytes (its list of the link's streams) when a later link of a chained file
+// opens with beginning-of-stream pages but its Vorbis headers are broken, and refuses the file anyway.
+// So such a file is refused before it is opened: walking the pages in order, each link that opens
+// with beginning-of-stream pages must carry a Vorbis stream whose three headers parse. A link starts,
+// as libvorbisfile finds them, at the first page of a stream the link before did not open.
+class LinkHeaders {
+ public:
+  ~LinkHeaders() { Clear(); }
+  // Takes the link's next page; false once the link's headers are known to be broken.
+  bool Page(ogg_page& page) {
+    const int serial = ogg_page_serialno(&page);
+    if (ogg_page_bos(&page)) {
+      serials_.push_back(serial);
+      opened_ = true;
+      if (!found_) {
+        ogg_stream_init(&stream_, serial);
+        ogg_packet packet;
+        if (ogg_stream_pagein(&stream_, &page) == 0 && ogg_stream_packetout(&stream_, &packet) == 1 &&
+            vorbis_synthesis_idheader(&packet)) {
+          found_ = true;
+          vorbis_info_init(&info_);
+          vorbis_comment_init(&comment_);
+          if (vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
+          headers_ = 1;
+          return Drain();
+        }
+        ogg_stream_clear(&stream_);
+      }
+      return true;
+    }
+    if (found_ && serial == stream_.serialno && headers_ < 3) {
+      if (ogg_stream_pagein(&stream_, &page) != 0) return false;
+      return Drain();
+    }
+    return true;
+  }
+  bool Opened(int serial) const {
+    for (int s : serials_)
+      if (s == serial) return true;
+    return false;
+  }
+  // Whether the link that ends here is usable, then ready for the next one.
+  bool End() {
+    const bool usable = !opened_ || headers_ == 3;
+    Clear();
+    return usable;
+  }
+
+ private:
+  bool Drain() {
+    ogg_packet packet;
+    int got;
+    while (headers_ < 3 && (got = ogg_stream_packetout(&stream_, &packet)) != 0) {
+      if (got < 0 || vorbis_synthesis_headerin(&info_, &comment_, &packet) != 0) return false;
+      ++headers_;
+    }
+    return true;
+  }
+  void Clear() {
+    if (found_) {
+      ogg_stream_clear(&stream_);
+      vorbis_comment_clear(&comment_);
+      vorbis_info_clear(&info_);
+    }
+    found_ = opened_ = false;
+    headers_ = 0;
+    serials_.clear();
+  }
+
+  std::vector<int> serials_;
+  bool opened_ = false;  // the link opened with beginning-of-stream pages
+  bool found_ = false;   // one of them starts a Vorbis stream
+  int headers_ = 0;
+  ogg_stream_state stream_{};
+  vorbis_info info_{};
+  vorbis_comment comment_{};
+};
+
+bool LinkHeadersParse(ByteSource& src) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  LinkHeaders link;
+  bool ok = true;
+  for (bool more = true; ok && more;) {
+    ogg_page page;
+    const int got = ogg_sync_pageout(&sync, &page);
+    if (got < 0) continue;  // skipped bytes before a page
+    if (got == 0) {
+      char* buf = ogg_sync_buffer(&sync, 4096);
+      const size_t n = buf ? src.Read(buf, 4096) : 0;
+      ogg_sync_wrote(&sync, (long)n);
+      more = n > 0;
+      continue;
+    }
+    if (!link.Opened(ogg_page_serialno(&page)) && !link.End()) ok = false;
+    if (ok && !link.Page(page)) ok = false;
+  }
+  ok = link.End() && ok;
+  ogg_sync_clear(&sync);
+  return src.Seek(0, SEEK_SET) && ok;
+}
+
 class VorbisDecoder : public Decoder {
  public:
   explicit VorbisDecoder(std::unique_ptr<ByteSource> bytes) : bytes_(std::move(bytes)) {}
@@ -312,7 +414,8 @@ class VorbisDecoder : public Decoder {
   }
 
   bool Open() {
-    if (!EndsWithLastPage(*bytes_) || !EverySetupUsable(*bytes_)) return false;
+    // The setup headers are checked first: parsing the headers unpacks books, which costs what they declare.
+    if (!EndsWithLastPage(*bytes_) || !EverySetupUsable(*bytes_) || !LinkHeadersParse(*bytes_)) return false;
     if (ov_open_callbacks(bytes_.get(), &vf_, nullptr, 0, kCallbacks) != 0) return false;
     open_ = true;
     if (!ChainUsable(vf_, *bytes_)) return false;

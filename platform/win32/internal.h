@@ -1,6 +1,15 @@
 // What the Win32 stand-in's own source files share and nobody else sees: path and text conversions,
 // the reset hook of each concern (for plat::ResetAll), the window records, and the links between the
 // queue, the windows, the keyboard, the mouse and the SDL event translation.
+//
+// Index of this file:
+// [SECTION] Text and paths (paths.cpp, codepage.cpp)
+// [SECTION] Windows (window.cpp)
+// [SECTION] Message queue (queue.cpp)
+// [SECTION] SDL events (events.cpp)
+// [SECTION] Keyboard (keyboard.cpp)
+// [SECTION] Mouse (mouse.cpp)
+// [SECTION] Reset hooks
 #pragma once
 
 #ifndef VQPLAT_BUILDING_WIN32
@@ -20,7 +29,7 @@ struct SDL_Window;
 namespace plat {
 namespace win32 {
 
-// ---- Text and paths (paths.cpp, codepage.cpp)
+// [SECTION] Text and paths (paths.cpp, codepage.cpp)
 // Wide text and file-system bytes: UTF-8 decodes, and the bytes it cannot carry, and `\`, come through
 // escaped, so that Utf8FromWide(WideFromUtf8(s)) == s for every byte string s.
 std::string Utf8FromWide(const wchar_t* s);
@@ -34,7 +43,7 @@ void SetLastError(DWORD error);
 DWORD ErrorFromErrno(int err);
 bool MakeDirectories(const std::string& path, bool* existed);  // mkdir -p
 
-// ---- Windows (window.cpp)
+// [SECTION] Windows (window.cpp)
 struct WindowRecord {
   HWND handle = nullptr;
   WNDPROC proc = nullptr;
@@ -71,7 +80,7 @@ POINT ClientFromScreen(const WindowRecord& w, POINT p);
 void ChangeActivation(WindowRecord* w, bool focused, bool minimised, bool sync);
 HWND FocusWindow();
 
-// ---- Message queue (queue.cpp)
+// [SECTION] Message queue (queue.cpp)
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues an input message; key and button messages update the key state when they are taken.
 // With a null window only the key state changes, at the same point of the order.
@@ -79,11 +88,11 @@ void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void DropMessagesFor(HWND hwnd);
 
-// ---- SDL events (events.cpp)
+// [SECTION] SDL events (events.cpp)
 void PumpEvents();  // real SDL events, then injected ones, become messages
 void Inject(const SDL_Event& e);
 
-// ---- Keyboard (keyboard.cpp)
+// [SECTION] Keyboard (keyboard.cpp)
 struct KeyMessage {
   UINT message;
   WPARAM vk;
@@ -96,13 +105,14 @@ void ApplyInputState(UINT message, WPARAM wParam, LPARAM lParam);  // as the mes
 void ReadLockState();                                               // from SDL, when video starts
 WPARAM MouseKeyFlags();  // MK_SHIFT and MK_CONTROL for the keys down as SDL reported them
 
-// ---- Mouse (mouse.cpp)
+// [SECTION] Mouse (mouse.cpp)
 void TrackCursor(const WindowRecord& w, POINT client);  // the cursor as the last mouse event placed it
 POINT TrackedCursor();                                   // in screen coordinates
 HWND CaptureWindow();
 void ForgetWindow(HWND hwnd);  // capture and cursor state of a window going away
 
-// ---- Reset hooks, one per concern, called by ResetAll.
+// [SECTION] Reset hooks
+// One per concern, called by ResetAll.
 void ResetFiles();
 void ResetClock();
 void ResetSysInfo();

@@ -2,8 +2,14 @@
 // switch to and from desktop full screen, rectangles, system metrics, activation and focus. A window
 // keeps its record even when SDL cannot make one (no window system), so the engine runs regardless.
 //
-// Sections: state and helpers · geometry · activation · classes and resources · window lifetime ·
-// styles and placement · test controls.
+// Index of this file:
+// [SECTION] State and helpers
+// [SECTION] Geometry
+// [SECTION] Activation
+// [SECTION] Test controls
+// [SECTION] Classes and resources
+// [SECTION] Window lifetime
+// [SECTION] Styles and placement
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
@@ -130,7 +136,7 @@ void Show(WindowRecord& w, bool sync) {
 
 }  // namespace
 
-// ---- state and helpers
+// [SECTION] State and helpers
 
 bool VideoReady() {
   if (g_win.videoTried) return g_win.videoUp;
@@ -167,7 +173,7 @@ std::vector<WindowRecord*> LiveWindows() {
 
 HWND FocusWindow() { return g_win.focus; }
 
-// ---- geometry
+// [SECTION] Geometry
 
 POINT ClientFromSdl(const WindowRecord& w, int x, int y) {
   double s, ox, oy;
@@ -199,7 +205,7 @@ POINT ClientFromScreen(const WindowRecord& w, POINT p) {
   return ClientFromSdl(w, p.x - sx, p.y - sy);
 }
 
-// ---- activation
+// [SECTION] Activation
 
 void ChangeActivation(WindowRecord* w, bool focused, bool minimised, bool sync) {
   if (!w || (w->focused == focused && w->minimised == minimised)) return;
@@ -227,7 +233,7 @@ void ResetWindows() {
 
 }  // namespace win32
 
-// ---- test controls
+// [SECTION] Test controls
 
 void SetRegisterClassFails(bool fails) { win32::g_win.registerFails = fails; }
 void SetCreateWindowFails(bool fails) { win32::g_win.createFails = fails; }
@@ -269,7 +275,7 @@ SDL_Window* SdlWindowOf(HWND hwnd) {
 using namespace plat;
 using namespace plat::win32;
 
-// ---- classes and resources
+// [SECTION] Classes and resources
 
 namespace {
 // Distinct objects whose addresses are the shared handles.
@@ -317,7 +323,7 @@ int GetSystemMetrics(int index) {
   }
 }
 
-// ---- window lifetime
+// [SECTION] Window lifetime
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND, HMENU, HINSTANCE, LPVOID) {
@@ -413,7 +419,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   return wasVisible;
 }
 
-// ---- styles and placement
+// [SECTION] Styles and placement
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   WindowRecord* w = LiveWindow(hwnd);

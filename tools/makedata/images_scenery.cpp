@@ -1,4 +1,4 @@
-// images_scenery.cpp: the play field's scenery images: three soft clouds, a pebble for the soil, the
+// The play field's scenery images: three soft clouds, a pebble for the soil, the
 // grass blades (white, tinted by the game), and the two band profiles "line" (ring cross-section) and
 // "line2" (scanlines, beat rings and the wavy earth strip).
 #include <cmath>
