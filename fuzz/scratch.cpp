@@ -1,3 +1,4 @@
+// The fuzz targets' scratch folder and headless device (see scratch.h).
 #include "scratch.h"
 
 #include <unistd.h>
