@@ -1,5 +1,9 @@
 // The render queue: the layer's ops with their sort keys, and the device's drawing of a sorted layer
 // in batches through one dynamic vertex buffer and one dynamic index buffer.
+//
+// Index of this file:
+// [SECTION] The layer
+// [SECTION] The device's layer
 #include <cstring>
 
 #include "device.h"
@@ -24,7 +28,7 @@ u64 SortKey(const cOp& op) {
 
 }  // namespace
 
-// ---- The layer
+// [SECTION] The layer
 
 cLayer::cLayer(sVertex* vertexStaging_, u16* indexStaging_)
     : vertexStaging(vertexStaging_), indexStaging(indexStaging_) {
@@ -94,7 +98,7 @@ void cLayer::End() {
 
 void cLayer::AddRect(const rect& r, sColor colour, const rect& uv) { PutQuad(this, r, uv, colour); }
 
-// ---- The device's layer
+// [SECTION] The device's layer
 
 iLayer* cDevice::BeginLayer() {
   layer.Begin();

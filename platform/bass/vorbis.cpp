@@ -166,9 +166,9 @@ bool OrderedLengthsUsable(oggpack_buffer& pb, long entries) {
   return entries == 1 || sum == kFull;
 }
 
-// No encoder writes books anywhere near this large (the game's music, at a high quality, holds 11,693
-// entries and 63,414 values in all), while libvorbis builds tables for every entry and value a header
-// declares, a compactly coded header of a few kilobytes can declare a billion.
+// libvorbis builds tables for every entry and value a header declares, and a compactly coded header of
+// a few kilobytes can declare a billion. No encoder comes near these sums: the game's music, at a high
+// quality, holds 11,693 entries and 63,414 values in all.
 constexpr long long kMaxEntries = 1 << 18;
 constexpr long long kMaxValues = 1 << 20;  // entries times dimensions
 

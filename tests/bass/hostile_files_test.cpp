@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VQ_LEAK_CHECK 1

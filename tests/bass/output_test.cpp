@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "support.h"
+#include "fixture.h"
 #include "win32/modules.h"
 
 namespace basstest {

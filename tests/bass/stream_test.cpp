@@ -6,7 +6,7 @@
 #include <ogg/ogg.h>
 #include <sys/resource.h>
 
-#include "support.h"
+#include "fixture.h"
 
 namespace basstest {
 namespace {

@@ -3,15 +3,14 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "support/fixture.h"
 #include "win32/crt.h"
 #include "win32/kernel.h"
 #include "win32/testing.h"
 
 namespace {
 
-struct CodepageTest : ::testing::Test {
-  void SetUp() override { plat::ResetAll(); }
-  void TearDown() override { plat::ResetAll(); }
+struct CodepageTest : vqtest::StandInTest {
 };
 
 wchar_t Unit(unsigned char c) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/fixture.h"
 #include "win32/kernel.h"
 #include "win32/shell.h"
 #include "win32/testing.h"
@@ -36,11 +37,9 @@ struct EnvGuard {
   }
 };
 
-struct FoldersTest : ::testing::Test {
+struct FoldersTest : vqtest::StandInTest {
   std::string out = VQ_TEST_OUT_DIR;
   std::wstring wout = std::wstring(out.begin(), out.end());
-  void SetUp() override { plat::ResetAll(); }
-  void TearDown() override { plat::ResetAll(); }
   static std::wstring Documents(HRESULT* hr, int folder = CSIDL_PERSONAL | CSIDL_FLAG_CREATE) {
     wchar_t buf[MAX_PATH];
     buf[0] = L'?';

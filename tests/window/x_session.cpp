@@ -42,6 +42,7 @@ double Now() {
 }
 
 void Pause(double seconds) {
+  if (seconds <= 0) return;
   timespec t{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
