@@ -1,3 +1,4 @@
+// The fuzz targets' scratch folder and headless device (see scratch.h).
 #include "scratch.h"
 
 #include <unistd.h>
@@ -20,7 +21,7 @@ const std::filesystem::path& Folder() {
     const char* tmp = std::getenv("TMPDIR");
     std::filesystem::path f = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / ("vq-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(f);
-    // Removed at exit, so parallel jobs and long runs leave nothing behind.
+    // Removed at a normal exit; a crash leaves it, so scripts/fuzz points TMPDIR at a folder it removes.
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(Folder(), ignored);

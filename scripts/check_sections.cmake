@@ -3,7 +3,7 @@
 # cmake -DROOT=<source tree> -P check_sections.cmake
 file(GLOB_RECURSE files ${ROOT}/engine/*.cpp ${ROOT}/engine/*.h ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h
      ${ROOT}/game/*.cpp ${ROOT}/game/*.h ${ROOT}/tools/*.cpp ${ROOT}/tools/*.h ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
-     ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h)
+     ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
 set(failures 0)
 foreach(f ${files})
   file(READ ${f} text)

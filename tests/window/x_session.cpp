@@ -1,3 +1,4 @@
+// The X session of the real-window test: Xvfb, the program as a child, XTest input and pixels (see x_session.h).
 #include "x_session.h"
 
 #include <X11/Xatom.h>
