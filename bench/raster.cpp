@@ -1,16 +1,23 @@
 // Rasteriser benchmark: fixed 640 x 480 scenes drawn through the Direct3D stand-in's device (as the
 // engine's batches would draw them), and the same scenes through SDL2's own software renderer
 // (SDL_RenderGeometry) as the peer. Reports time per frame and megapixels per second.
+//
+// Index of this file:
+// [SECTION] The stand-in's device
+// [SECTION] SDL's software renderer
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "d3d8/d3d8.h"
 #include "d3d8/testing.h"
+#include "support/d3d_device.h"
 
 namespace {
 
@@ -144,72 +151,29 @@ Scene BusyScene() {
   return scene;
 }
 
-// ---- the stand-in's device ----
+// [SECTION] The stand-in's device
 
+// The tests' engine-like device, drawing the scene's batches as the engine's render queue would.
 class StandIn {
  public:
   explicit StandIn(const Scene& scene) : scene_(scene) {
-    d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.Windowed = TRUE;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-    device_->CreateVertexBuffer(65000 * 24, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0x142, D3DPOOL_DEFAULT, &vb_);
-    device_->CreateIndexBuffer(65000 * 2, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib_);
-    device_->SetVertexShader(0x142);
-    device_->SetStreamSource(0, vb_, 24);
-    device_->SetIndices(ib_, 0);
-    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
-    device_->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
-    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    D3DMATRIX view{}, projection{};
-    view._11 = view._22 = view._33 = view._44 = 1;
-    projection._11 = 2.0f / kWidth;
-    projection._22 = -2.0f / kHeight;
-    projection._33 = 1;
-    projection._41 = -(kWidth + 1.0f) / kWidth;
-    projection._42 = (kHeight + 1.0f) / kHeight;
-    projection._44 = 1;
-    device_->SetTransform(D3DTS_VIEW, &view);
-    device_->SetTransform(D3DTS_PROJECTION, &projection);
-    for (size_t t = 0; t < scene.textures.size(); ++t) {
-      IDirect3DTexture8* tex = nullptr;
-      device_->CreateTexture(scene.textures[t].width, scene.textures[t].height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
-      D3DLOCKED_RECT locked;
-      tex->LockRect(0, &locked, nullptr, 0);
-      DWORD* bits = static_cast<DWORD*>(locked.pBits);
-      for (int y = 0; y < scene.textures[t].height; ++y)
-        for (int x = 0; x < scene.textures[t].width; ++x) bits[y * scene.textures[t].width + x] = Texel((int)t, x, y);
-      tex->UnlockRect(0);
-      textures_.push_back(tex);
+    if (!dev_.Create(kWidth, kHeight)) {
+      std::fprintf(stderr, "bench_raster: %s failed\n", dev_.error.c_str());
+      std::abort();
     }
+    device_ = dev_.device;
+    vb_ = dev_.vb;
+    ib_ = dev_.ib;
+    for (size_t t = 0; t < scene.textures.size(); ++t)
+      textures_.push_back(dev_.MakeTexture(scene.textures[t].width, scene.textures[t].height,
+                                           [t](int x, int y) { return Texel((int)t, x, y); }));
   }
 
   ~StandIn() {
-    device_->SetIndices(nullptr, 0);
-    device_->SetStreamSource(0, nullptr, 24);
     device_->SetTexture(0, nullptr);
     for (auto* t : textures_) t->Release();
-    ib_->Release();
-    vb_->Release();
-    device_->Release();
-    d3d_->Release();
+    dev_.Release();
+    dev_.d3d->Release();
   }
 
   void Frame() {
@@ -239,7 +203,7 @@ class StandIn {
 
  private:
   const Scene& scene_;
-  IDirect3D8* d3d_ = nullptr;
+  vqtest::D3DTestDevice dev_;
   IDirect3DDevice8* device_ = nullptr;
   IDirect3DVertexBuffer8* vb_ = nullptr;
   IDirect3DIndexBuffer8* ib_ = nullptr;
@@ -260,7 +224,7 @@ void RunStandIn(benchmark::State& state, const Scene& scene, int threads) {
   state.counters["Mpixel/s"] = benchmark::Counter(scene.pixels * 1e-6 * (double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// ---- SDL's software renderer ----
+// [SECTION] SDL's software renderer
 
 void RunSdl(benchmark::State& state, const Scene& scene) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);

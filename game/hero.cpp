@@ -1,12 +1,12 @@
 // The hero: movement, contacts and drawing.
 //
-// Sections:
-//   1. frames and life cycle   cHero(), Load, Reset, JumpSpeed, WalkSpeed
-//   2. keys                    OnKeyDown, OnKeyUp, ReleaseKeys, Appear
-//   3. sounds and effects      Flap, PlayStepSound, SpawnPuff
-//   4. one frame of movement   Update
-//   5. contacts                CircleIntersectsRect, GetCorner, Overlaps, TryStomp, EatSleepPill
-//   6. drawing                 GetDrawPosition, GetWingAngle, Draw, DrawAwake, DrawAsleep
+// Index of this file:
+// [SECTION] Frames and life cycle
+// [SECTION] Keys
+// [SECTION] Sounds and effects
+// [SECTION] One frame of movement
+// [SECTION] Contacts
+// [SECTION] Drawing
 #include "hero.h"
 
 #include <cmath>
@@ -35,8 +35,8 @@ vq::rect ToField(const sFrameRect& s, const vq::vec2& corner) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// 1. Frames and life cycle
+// [SECTION] Frames and life cycle
+// cHero(), Load, Reset, JumpSpeed, WalkSpeed
 
 cHero::cHero()
     : bodySprite(vq::vec2(54, 40), vq::vec2(0, 0), vq::vec2(27, 20), 0xFFFFFFFF),
@@ -79,8 +79,8 @@ float cHero::JumpSpeed(float power) { return static_cast<float>(static_cast<doub
 
 float cHero::WalkSpeed(float power) { return static_cast<float>(static_cast<double>(power) * 210.0 + 40.0); }
 
-// ---------------------------------------------------------------------------------------------
-// 2. Keys
+// [SECTION] Keys
+// OnKeyDown, OnKeyUp, ReleaseKeys, Appear
 
 void cHero::OnKeyDown(eHeroKey key) {
   if (!appeared) Appear();
@@ -127,8 +127,8 @@ void cHero::Appear() {
   awakeSound->SetPan(Pan());
 }
 
-// ---------------------------------------------------------------------------------------------
-// 3. Sounds and effects
+// [SECTION] Sounds and effects
+// Flap, PlayStepSound, SpawnPuff
 
 float cHero::Pan() const { return (position.x - 320.0f) / 320.0f; }
 
@@ -168,8 +168,8 @@ void cHero::SpawnPuff() {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// 4. One frame of movement
+// [SECTION] One frame of movement
+// Update
 
 void cHero::Update(float dt, float power_) {
   if (!appeared) return;
@@ -267,8 +267,8 @@ void cHero::Update(float dt, float power_) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// 5. Contacts
+// [SECTION] Contacts
+// CircleIntersectsRect, GetCorner, Overlaps, TryStomp, EatSleepPill
 
 bool CircleIntersectsRect(const vq::rect& r, const vq::vec2& c, float radius) {
   float s = 0.0f;
@@ -344,8 +344,8 @@ void cHero::EatSleepPill() {
   sleepStreak += 1;
 }
 
-// ---------------------------------------------------------------------------------------------
-// 6. Drawing
+// [SECTION] Drawing
+// GetDrawPosition, GetWingAngle, Draw, DrawAwake, DrawAsleep
 
 // Whole pixels; on the ground the second half of each step cycle lifts the hero by one pixel.
 vq::vec2 cHero::GetDrawPosition() const {

@@ -3,6 +3,11 @@
 //
 // Uses: vq::FastRound, vq::vec2::Normalize, the sprite writers, vq::RandomRange, vq::RandomInt;
 // WorldToScreen (world.h).
+//
+// Index of this file:
+// [SECTION] Placing and the life states
+// [SECTION] The face clock of a power pill
+// [SECTION] Drawing
 #include "pill.h"
 
 #include <cmath>
@@ -31,8 +36,7 @@ vq::sSprite g_pillMouthSprite(vq::vec2(8, 4), vq::vec2(70, 57), vq::vec2(4, -1),
 vq::sSprite g_pillWideMouthSprite(vq::vec2(16, 4), vq::vec2(79, 57), vq::vec2(9, -1), 0xFFFFFFFFu);
 vq::sSprite g_pillOpenMouthSprite(vq::vec2(12, 6), vq::vec2(98, 57), vq::vec2(6, -1), 0xFFFFFFFFu);
 
-// ---------------------------------------------------------------------------------------------
-// Placing and the life states
+// [SECTION] Placing and the life states
 
 void cPill::Clear() {
   state = PILL_FREE;
@@ -126,8 +130,7 @@ bool cPill::UpdateAttack(float dt) {
   return attacking;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The face clock of a power pill
+// [SECTION] The face clock of a power pill
 
 float cPill::RandomWait() const {
   if (colourType == 0) return vq::RandomRange(3.0f, 5.0f);
@@ -157,8 +160,7 @@ void cPill::UpdateFace(float dt) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Drawing
+// [SECTION] Drawing
 
 void cPill::Draw(vq::iLayer* layer) {
   vq::vec2 p = WorldToScreen(position);

@@ -3,6 +3,11 @@
 //
 // Uses: cPill; cHero::Overlaps and cHero::TryStomp; cHud::AddScorePopup; cParticles::SpawnBurst and
 // SpawnWarningMark; cRingPool::Spawn; the registry's sounds; vq::RandomRange; WorldToScreen (world.h).
+//
+// Index of this file:
+// [SECTION] The spawn clock and placing
+// [SECTION] The frame
+// [SECTION] The contact walk
 #include "pill_field.h"
 
 #include <cmath>
@@ -50,8 +55,7 @@ void cPillField::Reset() {
   spawnBeat = false;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The spawn clock and placing
+// [SECTION] The spawn clock and placing
 
 void cPillField::TickSpawnClock(float dt) {
   spawnBeat = false;
@@ -133,8 +137,7 @@ void cPillField::SpawnSleepPill() {
   bornSound->SetPan(Pan(spot));
 }
 
-// ---------------------------------------------------------------------------------------------
-// The frame
+// [SECTION] The frame
 
 void cPillField::Update(float dt) {
   // A beat adds at most one item of each group; each placement sees those placed before it.
@@ -184,8 +187,7 @@ void cPillField::TrackHero(const vq::vec2& heroPos) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// The contact walk
+// [SECTION] The contact walk
 
 int cPillField::CollideHero(cHero& hero, int start, cPill** item) {
   *item = nullptr;

@@ -1,6 +1,11 @@
 // Audio: loading the audio library and resolving its entry points, the output with its silent
 // fallback, the device's music and sound factories, pause, resume and update, and the music and sound
 // objects with their get-modify-set of volume, pitch and pan.
+//
+// Index of this file:
+// [SECTION] The device's audio output
+// [SECTION] Music
+// [SECTION] Sound
 #include "audio.h"
 
 #include "device.h"
@@ -91,7 +96,7 @@ void SetChannelVolume(u32 channel, float volume) {
 
 }  // namespace
 
-// ---- The device's audio output
+// [SECTION] The device's audio output
 
 bool cDevice::InitAudio() {
   audioModule = LoadLibraryA("bass.dll");
@@ -189,7 +194,7 @@ void cDevice::ResumeAudio() { pBASS_Start(); }
 
 void cDevice::UpdateAudio() { pBASS_Update(); }
 
-// ---- Music
+// [SECTION] Music
 
 void cMusic::Load(const char* path, int kind) {
   if (kind == 1) {
@@ -227,7 +232,7 @@ void cMusic::Stop() {
   if (handle != 0) pBASS_ChannelStop(handle);
 }
 
-// ---- Sound
+// [SECTION] Sound
 
 void cSound::Load(const char* path) {
   baseFrequency = 0;

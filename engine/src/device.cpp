@@ -1,4 +1,9 @@
 // The device's construction, its settings by numeric id, the polled input state and the frame loop.
+//
+// Index of this file:
+// [SECTION] Settings
+// [SECTION] Input state
+// [SECTION] The frame loop
 #include "device.h"
 
 #include "log.h"
@@ -18,7 +23,7 @@ iDevice* CreateDevice(HINSTANCE instance) {
 // The staging vertices are built with z = 0, which no writer ever changes.
 cDevice::cDevice(HINSTANCE instance_) : instance(instance_), layer(stagingVertices, stagingIndices) {}
 
-// ---- Settings
+// [SECTION] Settings
 
 void cDevice::SetString(eDeviceString id, const char* text) {
   switch (id) {
@@ -144,7 +149,7 @@ bool cDevice::GetBool(eDeviceBool id) {
   }
 }
 
-// ---- Input state
+// [SECTION] Input state
 
 void cDevice::WarpCursor(const vec2* position) {
   (void)position;  // the cursor always returns to the stored position
@@ -177,7 +182,7 @@ void cDevice::ClearKeyFlags() {
   for (u8& flag : inputState.keyFlags) flag = 0;
 }
 
-// ---- The frame loop
+// [SECTION] The frame loop
 
 bool cDevice::Start() {
   if (!window) {

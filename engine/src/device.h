@@ -3,7 +3,7 @@
 //   device.cpp       construction, settings, input state, the frame loop
 //   window.cpp       window class, styles, the window procedure
 //   input.cpp        input events
-//   log.cpp          log file and per-user folder
+//   user_folder.cpp  per-user folder, the log opened in it and its header
 //   d3d.cpp          the Direct3D device: start-up, scene, reset, states, projection
 //   render_queue.cpp the layer's drawing through the dynamic buffers
 //   image.cpp        image and shader factories
@@ -72,7 +72,7 @@ class cDevice : public iDevice {
   // Input events (input.cpp)
   void OnInputEvent(int type, int code, int scanCode, int flags, int x, int y);
 
-  // Log and per-user folder (log.cpp)
+  // Per-user folder and log (user_folder.cpp)
   void MakeUserFolder();
   bool OpenLog(const char* name);
   void LogHeader();
@@ -91,6 +91,7 @@ class cDevice : public iDevice {
   void ReleaseBuffers();
   void LockBuffers();
   void UnlockBuffers();
+  bool BuffersWritable() const;
   void FlushBatch(bool last);
   void RenderLayer();
 

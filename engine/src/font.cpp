@@ -21,6 +21,13 @@ const u8 kDefaultChars[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
 
 const u8 kNewline = 10;
 
+// The glyph table keeps sizes and offsets in small fields: a hostile font's larger values are held at
+// the field's limit, not wrapped around.
+template <class T>
+T Held(long v, long lo, long hi) {
+  return static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
+}
+
 }  // namespace
 
 bool InitFreeType() {
@@ -72,10 +79,34 @@ void FontBlitGlyph(u32* pixels, u16 x, u16 y, u16 atlasWidth, u16 atlasHeight, F
   }
 }
 
+bool FontMeasureGlyph(FT_Face face, u32 codePage, u8 c, int* width, int* rows) {
+  if (FT_Load_Glyph(face, FontGlyphIndex(face, codePage, c), FT_LOAD_DEFAULT) != 0) return false;
+  // Loading an outline presets its bitmap to the size rendering gives; other formats are rendered.
+  const FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  const unsigned pastCap = kMaxAtlasSide + 1u;
+  *width = static_cast<int>(bitmap.width < pastCap ? bitmap.width : pastCap);
+  *rows = static_cast<int>(bitmap.rows < pastCap ? bitmap.rows : pastCap);
+  if (bitmap.width == 0 || bitmap.rows == 0) return true;
+  return bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+}
+
 bool FontComputeAtlasSize(sFontFace* f) {
   // No atlas within the cap can hold a row of this size (FreeType takes a negative size as its
   // largest): fail before rendering anything that large.
   if (f->count > 0 && (f->pixelSize < 0 || f->pixelSize >= kMaxAtlasSide)) return false;
+  // Every glyph is measured once, and the restarts lay out the same sizes again. A glyph that no
+  // atlas within the cap can hold fails the font at once.
+  struct Size {
+    bool placed;
+    int w, h;
+  } sizes[255];
+  for (int i = 0; i < f->count; ++i) {
+    Size& s = sizes[i];
+    s.placed = FontMeasureGlyph(f->face, f->codePage, f->chars[i], &s.w, &s.h);
+    if (s.placed && (s.w > kMaxAtlasSide || s.h > kMaxAtlasSide)) return false;
+  }
   int w = 64;
   int h = 64;
   bool flag = false;
@@ -85,9 +116,9 @@ bool FontComputeAtlasSize(sFontFace* f) {
     int y = 0;
     bool restart = false;
     for (int i = 0; i < f->count && !restart; ++i) {
-      if (!FontLoadGlyph(f->face, f->codePage, f->chars[i])) continue;
-      const int gw = static_cast<int>(f->face->glyph->bitmap.width);
-      const int gh = static_cast<int>(f->face->glyph->bitmap.rows);
+      if (!sizes[i].placed) continue;
+      const int gw = sizes[i].w;
+      const int gh = sizes[i].h;
       if (rowH == 0) rowH = gh;
       if (x + gw > w) {
         y = y + rowH + 1;
@@ -180,9 +211,10 @@ bool cFont::CreateFromTTF(iDevice* device, const char* path, int pixelSize, cons
           rowH = h;
         }
         FontBlitGlyph(pixels, static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(W), static_cast<u16>(H), face);
-        // A glyph reaching past the atlas keeps only its part inside, so it draws cut, not mirrored.
-        const int cw = FontClipSpan(x, w, W);
-        const int ch = FontClipSpan(y, h, H);
+        // A glyph reaching past the atlas, or larger than the table's 255, keeps only the part the
+        // quad can show, so it draws cut, not mirrored or squeezed.
+        const int cw = FontClipSpan(x, w < 255 ? w : 255, W);
+        const int ch = FontClipSpan(y, h < 255 ? h : 255, H);
         sGlyph& g = glyphs[c];
         g.uMin = static_cast<float>(x) * invW;
         g.vMin = static_cast<float>(y) * invH;
@@ -190,9 +222,9 @@ bool cFont::CreateFromTTF(iDevice* device, const char* path, int pixelSize, cons
         g.vMax = static_cast<float>(y + ch) * invH;
         g.width = static_cast<u8>(cw);
         g.height = static_cast<u8>(ch);
-        g.left = static_cast<i16>(slot->bitmap_left);
-        g.top = static_cast<i16>(-slot->bitmap_top);
-        g.advance = static_cast<u8>(slot->advance.x / 64);
+        g.left = Held<i16>(slot->bitmap_left, -32768, 32767);
+        g.top = Held<i16>(-static_cast<long>(slot->bitmap_top), -32768, 32767);
+        g.advance = Held<u8>(slot->advance.x / 64, 0, 255);
         x = x + w + 1;
         if (kerning) {
           const FT_UInt left = FontGlyphIndex(face, CP_ACP, c);
@@ -202,7 +234,7 @@ bool cFont::CreateFromTTF(iDevice* device, const char* path, int pixelSize, cons
             if (left == 0 || right == 0) continue;
             FT_Vector delta = {0, 0};
             FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta);
-            g.kerning[d] = static_cast<i8>(delta.x / 64);
+            g.kerning[d] = Held<i8>(delta.x / 64, -128, 127);
           }
         }
       }

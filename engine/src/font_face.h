@@ -31,7 +31,7 @@ struct sFontFace {
 bool FontOpenFace(sFontFace* f);
 
 // The trial layout: 64 x 64, then doubling the height first. False when the glyphs would need an atlas
-// side above kMaxAtlasSide.
+// side above kMaxAtlasSide, or one glyph alone is larger than that.
 bool FontComputeAtlasSize(sFontFace* f);
 
 // The byte as one UTF-16 unit of the code page, then FreeType's index; a byte that does not convert
@@ -41,6 +41,11 @@ u32 FontGlyphIndex(FT_Face face, u32 codePage, u8 c);
 // Loads and renders the glyph; false when FreeType fails or the bitmap is in a pixel mode the atlas
 // cannot take (only 8-bit grey and 1-bit mono are copied).
 bool FontLoadGlyph(FT_Face face, u32 codePage, u8 c);
+
+// Loads the glyph and gives the size of the bitmap rendering it would make (sizes beyond
+// kMaxAtlasSide as kMaxAtlasSide + 1), without rendering an outline; false where FontLoadGlyph would
+// be false for a glyph that size allows.
+bool FontMeasureGlyph(FT_Face face, u32 codePage, u8 c, int* width, int* rows);
 
 // Copies the rendered bitmap into the atlas at (x, y), white with the coverage as alpha, clipped to
 // atlasWidth x atlasHeight.

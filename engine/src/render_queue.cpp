@@ -1,5 +1,9 @@
 // The render queue: the layer's ops with their sort keys, and the device's drawing of a sorted layer
 // in batches through one dynamic vertex buffer and one dynamic index buffer.
+//
+// Index of this file:
+// [SECTION] The layer
+// [SECTION] The device's layer
 #include <cstring>
 
 #include "device.h"
@@ -24,7 +28,7 @@ u64 SortKey(const cOp& op) {
 
 }  // namespace
 
-// ---- The layer
+// [SECTION] The layer
 
 cLayer::cLayer(sVertex* vertexStaging_, u16* indexStaging_)
     : vertexStaging(vertexStaging_), indexStaging(indexStaging_) {
@@ -94,7 +98,7 @@ void cLayer::End() {
 
 void cLayer::AddRect(const rect& r, sColor colour, const rect& uv) { PutQuad(this, r, uv, colour); }
 
-// ---- The device's layer
+// [SECTION] The device's layer
 
 iLayer* cDevice::BeginLayer() {
   layer.Begin();
@@ -144,9 +148,11 @@ void cDevice::ReleaseBuffers() {
 }
 
 // The frame's first lock discards; later ones promise not to touch what earlier batches use. A buffer
-// that is missing is not locked, and its lock pointer stays null.
+// that is missing is not locked, and its lock pointer stays null. Nor is one that earlier batches
+// have filled to its end: the staging arrays hold no more than the buffers, so every later batch
+// needs none of it.
 void cDevice::LockBuffers() {
-  if (vertexBuffer) {
+  if (vertexBuffer && vertexBase < cLayer::kMaxVertices) {
     BYTE* data = nullptr;
     const HRESULT result = vertexBase == 0
                                ? vertexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)
@@ -159,7 +165,7 @@ void cDevice::LockBuffers() {
     }
     vertexLock = reinterpret_cast<sVertex*>(data);
   }
-  if (indexBuffer) {
+  if (indexBuffer && indexBase < cLayer::kMaxIndices) {
     BYTE* data = nullptr;
     const HRESULT result = indexBase == 0
                                ? indexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)
@@ -216,6 +222,13 @@ void cDevice::FlushBatch(bool last) {
   if (!last) LockBuffers();
 }
 
+// Whether the next batches can be written: both buffers are there, and each is locked unless it is
+// already full.
+bool cDevice::BuffersWritable() const {
+  return vertexBuffer && indexBuffer && (vertexLock || vertexBase == cLayer::kMaxVertices) &&
+         (indexLock || indexBase == cLayer::kMaxIndices);
+}
+
 // After a failed lock, or while a buffer is missing, the rest of the frame is dropped: nothing is
 // copied and nothing more is drawn.
 void cDevice::RenderLayer() {
@@ -225,7 +238,7 @@ void cDevice::RenderLayer() {
   bool first = true;
   bool dropped = false;
   for (cOp* op : layer.committed) {
-    if (!vertexLock || !indexLock) {
+    if (!BuffersWritable()) {
       dropped = true;
       break;
     }
@@ -245,7 +258,7 @@ void cDevice::RenderLayer() {
     } else if (op->order != batchOrder || op->primitive != batchPrimitive || op->image != batchImage ||
                shader != batchShader) {
       FlushBatch(false);
-      if (!vertexLock || !indexLock) {
+      if (!BuffersWritable()) {
         dropped = true;
         break;
       }
@@ -267,7 +280,9 @@ void cDevice::RenderLayer() {
 
     const i32 vertexCount = static_cast<i32>(op->vertexEnd - op->vertexBegin);
     const i32 indexCount = static_cast<i32>(op->indexEnd - op->indexBegin);
-    std::memcpy(vertexLock + pendingVertices, op->vertexBegin, static_cast<size_t>(vertexCount) * kVertexSize);
+    if (vertexCount > 0) {
+      std::memcpy(vertexLock + pendingVertices, op->vertexBegin, static_cast<size_t>(vertexCount) * kVertexSize);
+    }
     if (indexCount > 0) {
       const u16 offset = static_cast<u16>(vertexBase + pendingVertices);
       u16* out = indexLock + pendingIndices;

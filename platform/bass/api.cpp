@@ -1,8 +1,16 @@
 // The 39 entry points (and BASS_SampleStop): argument checks, handle lookups and the call journal, over
 // the outputs, the mixer's channels, the decoders and the spectrum.
 //
-// Index: journal; output; samples; modules; streams; channel attributes and flags; playback; lengths
-// and positions.
+// Index of this file:
+// [SECTION] Journal
+// [SECTION] Shared pieces (lock held)
+// [SECTION] Output
+// [SECTION] Samples
+// [SECTION] Modules
+// [SECTION] Streams
+// [SECTION] Channel attributes and flags
+// [SECTION] Playback
+// [SECTION] Lengths and positions
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -16,7 +24,7 @@ namespace {
 
 using Lock = std::unique_lock<std::mutex>;
 
-// ---- journal
+// [SECTION] Journal
 
 void Journal(const char* format, ...) {
   State& st = S();
@@ -38,7 +46,7 @@ std::string FileArg(BOOL mem, const void* file, DWORD flags) {
   return "\"" + PathOf(file, flags, true) + "\"";
 }
 
-// ---- shared pieces (lock held)
+// [SECTION] Shared pieces (lock held)
 
 bool Ready() { return S().initialized; }
 
@@ -135,7 +143,7 @@ ModuleAccess Module(HMUSIC handle) {
 
 }  // namespace
 
-// ---- output
+// [SECTION] Output
 
 DWORD BASS_GetVersion() {
   DWORD v;
@@ -241,7 +249,7 @@ BOOL BASS_SetConfig(DWORD option, DWORD value) {
   return ok;
 }
 
-// ---- samples
+// [SECTION] Samples
 
 HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max, DWORD flags) {
   State& st = S();
@@ -427,7 +435,7 @@ BOOL BASS_SampleStop(HSAMPLE handle) {
   return ok;
 }
 
-// ---- modules
+// [SECTION] Modules
 
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags, DWORD freq) {
   HMUSIC h = 0;
@@ -482,7 +490,7 @@ DWORD BASS_MusicGetAttribute(HMUSIC handle, DWORD attrib) {
   return r;
 }
 
-// ---- streams
+// [SECTION] Streams
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
   HSTREAM h = 0;
@@ -506,7 +514,7 @@ BOOL BASS_StreamFree(HSTREAM handle) {
   return ok;
 }
 
-// ---- channel attributes and flags
+// [SECTION] Channel attributes and flags
 
 BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
   BOOL ok = FALSE;
@@ -626,7 +634,7 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
   return r;
 }
 
-// ---- playback
+// [SECTION] Playback
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
   State& st = S();
@@ -699,7 +707,7 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
   return r;
 }
 
-// ---- lengths and positions
+// [SECTION] Lengths and positions
 
 QWORD BASS_ChannelGetLength(DWORD handle) {
   QWORD r = (QWORD)-1;

@@ -8,6 +8,10 @@
 // before State::lock, never after.
 #pragma once
 
+#ifndef VQPLAT_BUILDING_BASS
+#error "bass/internal.h belongs to the bass stand-in's own sources"
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -2,7 +2,13 @@
 // output rate, its pre-volume mono sound kept for the spectrum, then added with its volume and pan.
 // Runs on the audio thread under the state lock; it touches only memory made beforehand.
 //
-// Index: gains and steps; the inner span kernel; sample channels; stream channels; slides; MixBlock.
+// Index of this file:
+// [SECTION] Gains and steps
+// [SECTION] The inner span kernel
+// [SECTION] Sample channels
+// [SECTION] Stream channels
+// [SECTION] Slides
+// [SECTION] BeginMix and MixBlock
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,6 +24,8 @@ constexpr auto kSettle = std::chrono::milliseconds(2);
 constexpr QWORD kMask = kHistory - 1;
 constexpr float kFracScale = 1.0f / 16777216.0f;
 
+// [SECTION] Gains and steps
+
 struct Gains {
   float left, right;
 };
@@ -32,6 +40,8 @@ Gains GainsOf(const Channel& c) {
 QWORD StepOf(const Channel& c, DWORD outRate) {
   return ((QWORD)std::clamp(c.freq, 1, kMaxFreq) << 32) / outRate;
 }
+
+// [SECTION] The inner span kernel
 
 // `count` output frames from d (C channels per frame) at the 32.32 position pos, every index and the
 // one after it inside d. Adds them to out and records the mono sound in the channel's history.
@@ -67,6 +77,8 @@ void SpanOf(DWORD chans, const float* d, QWORD& pos, QWORD step, QWORD count, fl
   if (chans == 1) Span<1>(d, pos, step, count, out, c, g);
   else Span<2>(d, pos, step, count, out, c, g);
 }
+
+// [SECTION] Sample channels
 
 void EndChannel(Channel& c) {
   c.state = PlayState::kStopped;
@@ -110,6 +122,8 @@ void MixSample(Channel& c, float* out, int frames, QWORD step, Gains g) {
     ++done;
   }
 }
+
+// [SECTION] Stream channels
 
 void MixStream(Channel& c, float* out, int frames, QWORD step, Gains g) {
   Stream& s = *c.stream;
@@ -158,6 +172,8 @@ void MixStream(Channel& c, float* out, int frames, QWORD step, Gains g) {
   }
 }
 
+// [SECTION] Slides
+
 void AdvanceSlides(Channel& c, int frames) {
   int* values[3] = {&c.freq, &c.volume, &c.pan};
   for (int k = 0; k < 3; ++k) {
@@ -174,6 +190,8 @@ void AdvanceSlides(Channel& c, int frames) {
 }
 
 }  // namespace
+
+// [SECTION] BeginMix and MixBlock
 
 void BeginMix(State& st, bool threaded) {
   if (threaded) st.lastMix = Clock::now();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "d3d8/internal.h"
-#include "win32/internal.h"
+#include "win32/shared.h"
 
 namespace plat::d3d8impl {
 namespace {

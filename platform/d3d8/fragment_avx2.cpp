@@ -10,8 +10,14 @@
 
 #include "d3d8/pipeline.h"
 
+// Only the span routines are built for AVX2; the selection below, which runs first on every machine,
+// is not.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace plat::d3d8impl {
 namespace {
@@ -381,6 +387,12 @@ SpanFunction ByGouraud(bool gouraud, bool blend) {
   return gouraud ? ByBlend<kTex, true>(blend) : ByBlend<kTex, false>(blend);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 }  // namespace
 
 SpanFunction SelectSpanAvx2(const Shading& sh, bool gouraud, bool modulate, bool alphaBlend) {
@@ -393,5 +405,3 @@ SpanFunction SelectSpanAvx2(const Shading& sh, bool gouraud, bool modulate, bool
 }
 
 }  // namespace plat::d3d8impl
-
-#pragma GCC pop_options

@@ -1,10 +1,22 @@
 // Inside the Direct3D 8 stand-in: the objects behind the interfaces, the adapter and fault controls
 // the test surface sets, the journal, and the rasteriser's entry points. Nothing outside this folder
-// (and the texture loader) includes it.
+// includes it.
+//
+// Index of this file:
+// [SECTION] Controls and journal (testing.cpp)
+// [SECTION] Resources (resources.cpp)
+// [SECTION] The render target and the rasteriser
+// [SECTION] The device (device.cpp)
+// [SECTION] Presenting (present.cpp)
 #pragma once
+
+#ifndef VQPLAT_BUILDING_D3D8
+#error "d3d8/internal.h belongs to the d3d8 stand-in's own sources"
+#endif
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -13,7 +25,7 @@
 
 namespace plat::d3d8impl {
 
-// ---- controls and journal (testing.cpp) ----
+// [SECTION] Controls and journal (testing.cpp)
 bool ShouldFail(d3d8test::Fault fault);
 bool CreateFails();
 bool IdentifierFails();
@@ -37,7 +49,7 @@ extern std::atomic<int> gLiveTextures;
 extern std::atomic<int> gLiveBuffers;
 extern std::atomic<int> gLiveDevices;
 
-// ---- resources (resources.cpp) ----
+// [SECTION] Resources (resources.cpp)
 constexpr int kMaxTextureSize = 8192;
 constexpr int kMaxLevels = 14;
 
@@ -92,7 +104,8 @@ using IndexBuffer = Buffer<IDirect3DIndexBuffer8>;
 // Default-pool buffers alive (a Reset fails while there are any).
 int LiveDefaultPoolBuffers();
 
-// ---- the render target and the rasteriser (geometry.cpp, raster.cpp, sampler.cpp, fragment.cpp) ----
+// [SECTION] The render target and the rasteriser
+// geometry.cpp, raster.cpp, bands.cpp, sampler.cpp, fragment.cpp
 struct Target {
   int width = 0;
   int height = 0;
@@ -125,15 +138,19 @@ void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* v
 void DrawLines(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t lineCount);
 void DrawPoints(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t pointCount);
 
+// Runs job(0 .. bands - 1) on up to `threads` threads, the calling one included, and returns when
+// every band is done (bands.cpp). Each band is run exactly once.
+void RunBands(int threads, int bands, const std::function<void(int)>& job);
+
 // Fetches FVF 0x142 vertices (24 bytes: x, y, z, ARGB, u, v) and transforms them to screen space
 // (geometry.cpp): vertex k is base + indices[k], or base + k without indices.
 void TransformVertices(const DrawState& state, const BYTE* vertexData, const uint16_t* indices, UINT base,
                        size_t count, ScreenVertex* out);
 
-// ---- the device (device.cpp) ----
+// [SECTION] The device (device.cpp)
 IDirect3DDevice8* CreateDeviceObject(IDirect3D8* owner, HWND window, const D3DPRESENT_PARAMETERS& params);
 
-// ---- presenting (present.cpp) ----
+// [SECTION] Presenting (present.cpp)
 struct Presenter;
 Presenter* CreatePresenter();
 void DestroyPresenter(Presenter* presenter);

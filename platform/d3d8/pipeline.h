@@ -54,7 +54,7 @@ SpanFunction SelectSpanAvx2(const Shading& shading, bool gouraud, bool modulate,
 // (sampler.cpp). ds and dt are level-0 texel steps per pixel along x and y.
 Shading PrepareShading(const DrawState& state, float dsdx, float dtdx, float dsdy, float dtdy);
 
-// ---- exact 8-bit arithmetic: x * 255 / 255 and x * 0 stay exact ----
+// Exact 8-bit arithmetic: x * 255 / 255 and x * 0 stay exact.
 inline uint32_t Mul255(uint32_t a, uint32_t b) {
   uint32_t t = a * b + 128;
   return (t + (t >> 8)) >> 8;

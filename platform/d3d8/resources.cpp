@@ -1,5 +1,9 @@
 // Vertex and index buffers (plain memory, range-checked locks) and managed A8R8G8B8 textures
 // (zeroed texels, pitch exactly 4 x width, an optional mip chain), all reference counted.
+//
+// Index of this file:
+// [SECTION] Textures
+// [SECTION] Buffers
 #include <algorithm>
 
 #include "d3d8/internal.h"
@@ -19,7 +23,7 @@ std::atomic<int> gLiveDevices{0};
 
 int LiveDefaultPoolBuffers() { return gDefaultPoolBuffers.load(); }
 
-// ---- textures ----
+// [SECTION] Textures
 
 Texture::Texture(UINT width, UINT height, UINT levels) {
   size_t total = 0;
@@ -84,7 +88,7 @@ HRESULT Texture::UnlockRect(UINT level) {
   return hr;
 }
 
-// ---- buffers ----
+// [SECTION] Buffers
 
 template <class Interface>
 Buffer<Interface>::Buffer(UINT length, bool defaultPool) : defaultPool_(defaultPool), memory_(length, 0) {

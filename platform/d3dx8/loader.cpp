@@ -1,8 +1,10 @@
 // D3DXCreateTextureFromFileExA over libpng: any PNG colour type and bit depth becomes straight
 // A8R8G8B8 at the file's own size (no padding to powers of two, no gamma or profile correction),
 // with a box-filtered mip chain. libpng's errors come back through setjmp, so a corrupt or
-// truncated file fails the call cleanly; sizes over 8192 on a side are refused before any allocation.
+// truncated file fails the call cleanly. Sizes over 4096 on a side, and sizes the file is too small to
+// hold, are refused before the image is allocated.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +16,9 @@
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 8192;
+constexpr png_uint_32 kMaxSide = 4096;
+// Deflate gives back at most 1,032 bytes for each byte it reads (258-byte matches of two bits each).
+constexpr uint64_t kMaxInflate = 1032;
 
 struct Faults {
   int failNext = 0;
@@ -39,8 +43,8 @@ void Warning(png_structp, png_const_charp) {}
 void Error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // Decodes into `image`, which the caller owns so that nothing with a destructor lives in the frame
-// that libpng's longjmp returns to.
-bool Decode(FILE* file, Image* image) {
+// that libpng's longjmp returns to. `fileSize` bounds what the image data can inflate to.
+bool Decode(FILE* file, uint64_t fileSize, Image* image) {
   png_byte signature[8];
   if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
@@ -58,6 +62,9 @@ bool Decode(FILE* file, Image* image) {
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) png_error(png, "image too large");
   int colourType = png_get_color_type(png, info);
   int bitDepth = png_get_bit_depth(png, info);
+  // The samples alone, without the rows' filter bytes, must fit what the file's bytes can inflate to.
+  const uint64_t sampleBytes = ((uint64_t)width * height * png_get_channels(png, info) * (uint64_t)bitDepth + 7) / 8;
+  if (sampleBytes > fileSize * kMaxInflate) png_error(png, "file too small for its image");
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -107,8 +114,10 @@ HRESULT Load(IDirect3DDevice8* device, LPCSTR path, UINT mipLevels, D3DPOOL pool
   if (!faults.failPath.empty() && faults.failPath == path) return D3DXERR_INVALIDDATA;
   FILE* file = std::fopen(name.c_str(), "rb");
   if (!file) return D3DXERR_INVALIDDATA;
+  struct stat st;
+  const uint64_t fileSize = fstat(fileno(file), &st) == 0 ? (uint64_t)st.st_size : 0;
   Image image;
-  bool decoded = Decode(file, &image);
+  bool decoded = Decode(file, fileSize, &image);
   std::fclose(file);
   if (!decoded) return D3DXERR_INVALIDDATA;
 

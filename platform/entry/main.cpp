@@ -1,5 +1,6 @@
 // The program's main: starts in the folder that holds the executable and its data files, picks SDL's
-// dummy drivers when there is no display, calls the game's WinMain and shuts SDL down after it.
+// dummy drivers when a headless run is asked for (VQ_HEADLESS=1), calls the game's WinMain and shuts
+// SDL down after it.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <climits>
@@ -8,7 +9,7 @@
 #include <unistd.h>
 
 #include "win32/entry.h"
-#include "win32/internal.h"
+#include "win32/shared.h"
 #include "win32/user.h"
 
 namespace {

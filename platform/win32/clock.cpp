@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 #include "win32/testing.h"
 
 namespace plat {

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "win32/crt.h"
-#include "win32/impl.h"
+#include "win32/internal.h"
 
 namespace plat {
 namespace win32 {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 
 using namespace plat;
 

@@ -1,6 +1,6 @@
 // DefWindowProcA: the default handling the engine relies on. Alt+F4 becomes the close command, the
 // close command becomes WM_CLOSE, WM_CLOSE destroys the window, and WM_PAINT validates the window.
-#include "win32/impl.h"
+#include "win32/internal.h"
 
 using namespace plat::win32;
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <deque>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 
 namespace plat {
 namespace win32 {

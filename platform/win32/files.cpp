@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 #include "win32/testing.h"
 
 namespace plat {

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <sys/stat.h>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 #include "win32/shell.h"
 #include "win32/testing.h"
 

@@ -1,9 +1,12 @@
-// Whether there is a display, and the policy that picks SDL's dummy drivers when there is none.
+// Headless runs: only asked for explicitly, by VQ_HEADLESS=1 in the environment (the tests set it),
+// which picks SDL's dummy drivers, or by naming one in SDL_VIDEODRIVER. Windows then need no display.
+// Otherwise a program uses the display it has, in CI too, and one without a display cannot make its
+// window (not even on a driver SDL falls back to that shows nothing).
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
 
-#include "win32/internal.h"
+#include "win32/shared.h"
 
 namespace plat {
 namespace {
@@ -13,7 +16,11 @@ bool Set(const char* name) {
   return v && *v;
 }
 
-bool NoDisplayOrCi() { return (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) || Set("CI"); }
+// VQ_HEADLESS set to anything but empty or 0.
+bool HeadlessVariable() {
+  const char* v = getenv("VQ_HEADLESS");
+  return v && *v && strcmp(v, "0") != 0;
+}
 
 bool IsDummyDriver(const char* driver) {
   return driver && (strcmp(driver, "dummy") == 0 || strcmp(driver, "offscreen") == 0);
@@ -21,16 +28,16 @@ bool IsDummyDriver(const char* driver) {
 
 }  // namespace
 
+bool HeadlessRequested() { return HeadlessVariable() || IsDummyDriver(getenv("SDL_VIDEODRIVER")); }
+
 void ApplyHeadlessPolicy() {
-  if (!NoDisplayOrCi()) return;
+  if (!HeadlessVariable()) return;
   if (!Set("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "dummy", 1);
   if (!Set("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 bool IsHeadless() {
-  if (NoDisplayOrCi()) return true;
-  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : getenv("SDL_VIDEODRIVER");
-  return IsDummyDriver(driver);
+  return HeadlessRequested() || (SDL_WasInit(SDL_INIT_VIDEO) && IsDummyDriver(SDL_GetCurrentVideoDriver()));
 }
 
 }  // namespace plat

@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <cstring>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 #include "win32/testing.h"
 
 namespace plat {

@@ -1,4 +1,4 @@
-// The module loader over the built-in module table, with the test controls that hide modules or symbols.
+// The module loader over the table of built-in modules, with the test controls that hide modules or symbols.
 #include "win32/modules.h"
 
 #include <set>
@@ -8,11 +8,8 @@
 namespace plat {
 namespace {
 
-const BuiltinModule* const kModules[] = {&kD3D8Module, &kBassModule};
-constexpr size_t kModuleCount = sizeof(kModules) / sizeof(kModules[0]);
-
 struct ModuleState {
-  int refs[kModuleCount] = {};
+  int refs[kMaxBuiltinModules] = {};
   std::set<std::string> hiddenModules;               // lower-case names
   std::set<std::string> hiddenSymbols;               // "module\nsymbol", module lower-case
 } g_state;
@@ -25,15 +22,15 @@ std::string Lower(const char* s) {
 
 int IndexOfName(const char* name) {
   if (!name) return -1;
-  for (size_t i = 0; i < kModuleCount; ++i)
-    if (strcasecmp(kModules[i]->name, name) == 0) return (int)i;
+  for (size_t i = 0; i < kBuiltinModuleCount; ++i)
+    if (strcasecmp(kBuiltinModules[i]->name, name) == 0) return (int)i;
   return -1;
 }
 
-// A module handle is the address of its slot in kModules, so a foreign pointer is recognised.
+// A module handle is the address of its slot in the table, so a foreign pointer is recognised.
 int IndexOfHandle(HMODULE h) {
-  for (size_t i = 0; i < kModuleCount; ++i)
-    if (reinterpret_cast<HMODULE>(const_cast<BuiltinModule**>(&kModules[i])) == h) return (int)i;
+  for (size_t i = 0; i < kBuiltinModuleCount; ++i)
+    if (reinterpret_cast<HMODULE>(const_cast<BuiltinModule**>(&kBuiltinModules[i])) == h) return (int)i;
   return -1;
 }
 
@@ -65,13 +62,13 @@ HMODULE LoadLibraryA(LPCSTR name) {
   int i = IndexOfName(name);
   if (i < 0 || g_state.hiddenModules.count(Lower(name))) return nullptr;
   ++g_state.refs[i];
-  return reinterpret_cast<HMODULE>(const_cast<BuiltinModule**>(&kModules[i]));
+  return reinterpret_cast<HMODULE>(const_cast<BuiltinModule**>(&kBuiltinModules[i]));
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   int i = IndexOfHandle(module);
   if (i < 0 || !name || g_state.refs[i] == 0) return nullptr;
-  const BuiltinModule* m = kModules[i];
+  const BuiltinModule* m = kBuiltinModules[i];
   if (g_state.hiddenSymbols.count(Lower(m->name) + "\n" + name)) return nullptr;
   for (size_t k = 0; k < m->count; ++k)
     if (std::string(m->exports[k].name) == name) return m->exports[k].proc;

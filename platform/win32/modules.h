@@ -1,5 +1,7 @@
-// Built-in modules: LoadLibraryA finds our stand-ins ("d3d8.dll", "bass.dll") by name in a table,
-// and GetProcAddress hands out their entry points by name. Nothing is loaded from disk.
+// Built-in modules: LoadLibraryA finds a stand-in ("d3d8.dll", "bass.dll") by name in the table of
+// built-in modules, and GetProcAddress hands out its entry points by name. Nothing is loaded from disk.
+// This stand-in knows none of the modules: each stand-in defines its own (its exports.cpp), and
+// platform/builtin_modules.cpp, linked into every program, lists them.
 #pragma once
 
 #include "win32/types.h"
@@ -17,9 +19,10 @@ struct BuiltinModule {
   size_t count;
 };
 
-// Each stand-in defines its table in its own folder; builtin_modules.cpp lists them.
-extern const BuiltinModule kD3D8Module;
-extern const BuiltinModule kBassModule;
+// The table of built-in modules (platform/builtin_modules.cpp), at most kMaxBuiltinModules.
+constexpr size_t kMaxBuiltinModules = 8;
+extern const BuiltinModule* const kBuiltinModules[];
+extern const size_t kBuiltinModuleCount;
 
 template <typename F>
 FARPROC ExportOf(F f) {

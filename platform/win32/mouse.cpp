@@ -2,8 +2,8 @@
 // SetCursor, SetCursorPos, and capture (SDL's, so that motion outside the window keeps arriving).
 #include <SDL.h>
 
-#include "win32/impl.h"
 #include "win32/internal.h"
+#include "win32/shared.h"
 #include "win32/testing.h"
 
 namespace plat {

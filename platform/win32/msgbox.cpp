@@ -1,10 +1,10 @@
-// MessageBoxA: an SDL message box on a display; on stderr when headless or under CI, so it never
-// blocks. Every call is recorded for tests.
+// MessageBoxA: the text on standard error, and an SDL message box as well on a display (never when
+// headless, so it never blocks a test). Every call is recorded for tests.
 #include <SDL.h>
 #include <cstdio>
 
-#include "win32/impl.h"
 #include "win32/internal.h"
+#include "win32/shared.h"
 #include "win32/testing.h"
 
 namespace plat {
@@ -26,11 +26,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* t = text ? text : "";
   const char* c = caption ? caption : "Error";
   win32::g_boxes.push_back(MessageBoxCall{t, c, type});
-  bool shown = false;
+  // Standard error always has the text: it is the only place it shows when there is no display.
+  fprintf(stderr, "%s: %s\n", c, t);
   if (!IsHeadless() && win32::VideoReady()) {
     Uint32 kind = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    shown = SDL_ShowSimpleMessageBox(kind, c, t, SdlWindowOf(owner)) == 0;
+    SDL_ShowSimpleMessageBox(kind, c, t, SdlWindowOf(owner));
   }
-  if (!shown) fprintf(stderr, "%s: %s\n", c, t);
   return IDOK;
 }

@@ -1,14 +1,23 @@
-// Conversions at the stand-in's boundary with POSIX: wide strings (UTF-32) to and from UTF-8, the
-// engine's backslash separators turned into slashes, mkdir -p, and the last-error value.
+// Conversions at the stand-in's boundary with POSIX: wide strings (UTF-32) to and from file-system
+// bytes (UTF-8, and any other bytes kept as they are), the engine's backslash separators turned into
+// slashes, mkdir -p, and the last-error value.
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 
 namespace plat {
 namespace win32 {
 namespace {
 DWORD g_lastError = ERROR_SUCCESS;
+
+// Bytes of a file-system name that UTF-8 cannot carry, and the name's own backslashes, travel as
+// lone low surrogates U+DC00 + byte: decoded UTF-8 never gives those, so every byte string comes back
+// exactly, and a backslash the engine writes (L'\\') stays apart from one inside a name.
+constexpr uint32_t kByteEscape = 0xDC00;
+bool IsEscapedByte(uint32_t c) {
+  return c == kByteEscape + '\\' || (c >= kByteEscape + 0x80 && c <= kByteEscape + 0xFF);
+}
 }  // namespace
 
 std::string Utf8FromWide(const wchar_t* s) {
@@ -16,6 +25,10 @@ std::string Utf8FromWide(const wchar_t* s) {
   if (!s) return out;
   for (; *s; ++s) {
     uint32_t c = (uint32_t)*s;
+    if (IsEscapedByte(c)) {
+      out += (char)(c - kByteEscape);
+      continue;
+    }
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {
       out += (char)c;
@@ -36,7 +49,6 @@ std::string Utf8FromWide(const wchar_t* s) {
   return out;
 }
 
-// Bytes that do not form UTF-8 are taken one by one as Latin-1, so no path is ever lost.
 std::wstring WideFromUtf8(const std::string& s) {
   std::wstring out;
   size_t i = 0;
@@ -55,7 +67,7 @@ std::wstring WideFromUtf8(const std::string& s) {
       out += (wchar_t)c;
       i += extra + 1;
     } else {
-      out += (wchar_t)b;
+      out += (wchar_t)(b < 0x80 && b != '\\' ? b : kByteEscape + b);
       ++i;
     }
   }
@@ -70,10 +82,10 @@ std::string PathFromNarrow(const char* path) {
 }
 
 std::string PathFromWide(const wchar_t* path) {
-  std::string p = Utf8FromWide(path);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
+  std::wstring p(path ? path : L"");
+  for (wchar_t& c : p)
+    if (c == L'\\') c = L'/';
+  return Utf8FromWide(p.c_str());
 }
 
 void SetLastError(DWORD error) { g_lastError = error; }

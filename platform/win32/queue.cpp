@@ -3,7 +3,7 @@
 // first; taking a key or button message updates the key state before it is dispatched.
 #include <deque>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 
 namespace plat {
 namespace win32 {

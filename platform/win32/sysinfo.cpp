@@ -6,7 +6,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include "win32/impl.h"
+#include "win32/internal.h"
 #include "win32/testing.h"
 
 namespace plat {

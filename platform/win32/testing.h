@@ -2,6 +2,14 @@
 // local time, OS version and memory, move or fail the documents folder, fail file opens, window
 // creation and the counter, observe message boxes, cursor warps, focus calls and window state, and
 // reset everything between tests. Only tests include this header.
+//
+// Index of this file:
+// [SECTION] Window events
+// [SECTION] Clock
+// [SECTION] System information and time
+// [SECTION] Documents folder and files
+// [SECTION] Windows
+// [SECTION] Recorded calls (cleared by ResetAll)
 #pragma once
 
 #include <string>
@@ -17,9 +25,10 @@ namespace plat {
 // cursor, the clock and every override and fault below, recorded calls, and the module loader.
 void ResetAll();
 
-// ---- Window events, as SDL reports them. They queue in order and become messages at the next
-// PeekMessageA, through the same translation as real SDL events. `hwnd` null targets the most recently
-// created window that still lives.
+// [SECTION] Window events
+// As SDL reports them. They queue in order and become messages at the next PeekMessageA, through the
+// same translation as real SDL events. `hwnd` null targets the most recently created window that still
+// lives.
 
 // A key by SDL scan code (an SDL_Scancode) and key code (an SDL_Keycode; 0 takes the scan code's US
 // key). `mods` are SDL_Keymod bits held in addition to the modifier keys already down.
@@ -48,27 +57,28 @@ void InjectMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Lock toggles as if the keyboard reported them (the 0x01 bits of VK_CAPITAL, VK_NUMLOCK, VK_SCROLL).
 void SetLockState(bool capsLock, bool numLock, bool scrollLock);
 
-// ---- Clock. The fake clock replaces the monotonic clock for the counter and the tick count; Sleep
-// then advances it instead of sleeping. Counter values are in counter ticks (10 MHz unless changed).
+// [SECTION] Clock
+// The fake clock replaces the monotonic clock for the counter and the tick count; Sleep then advances
+// it instead of sleeping. Counter values are in counter ticks (10 MHz unless changed).
 void SetFakeCounter(LONGLONG value);         // turns the fake clock on; may go backwards
 void SetFakeTickCount(DWORD milliseconds);   // turns the fake clock on
 void AdvanceFakeClock(DWORD milliseconds);   // both by the same time; turns the fake clock on
 void SetCounterFrequency(LONGLONG perSecond);  // the counter's frequency (the fake counter's unit)
 void SetCounterFrequencyFails(bool fails);   // QueryPerformanceFrequency returns FALSE
 
-// ---- System information and time.
+// [SECTION] System information and time
 void SetFixedLocalTime(const SYSTEMTIME& time);
 void SetOsVersion(DWORD major, DWORD minor, DWORD build);
 void SetMemoryStatus(SIZE_T totalPhys, SIZE_T availPhys);
 
-// ---- Documents folder and files.
+// [SECTION] Documents folder and files
 void SetDocumentsFolder(const wchar_t* path);  // null: back to the XDG rule
 void SetDocumentsFolderFails(bool fails);
 // CreateFileA of a file with this last path component fails for the given access (GENERIC_READ
 // and/or GENERIC_WRITE), before anything is created or truncated. 0 clears the fault.
 void SetFileOpenFails(const char* fileName, DWORD access);
 
-// ---- Windows.
+// [SECTION] Windows
 void SetRegisterClassFails(bool fails);
 void SetCreateWindowFails(bool fails);
 void SetScreenSize(int width, int height);
@@ -80,7 +90,7 @@ std::string WindowTitle(HWND hwnd);
 bool CursorHidden();               // SetCursor(NULL) was the last cursor call
 bool PaintPending(HWND hwnd);
 
-// ---- Recorded calls (cleared by ResetAll).
+// [SECTION] Recorded calls (cleared by ResetAll)
 struct MessageBoxCall {
   std::string text;
   std::string caption;

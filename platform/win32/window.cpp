@@ -2,16 +2,22 @@
 // switch to and from desktop full screen, rectangles, system metrics, activation and focus. A window
 // keeps its record even when SDL cannot make one (no window system), so the engine runs regardless.
 //
-// Sections: state and helpers · geometry · activation · classes and resources · window lifetime ·
-// styles and placement · test controls.
+// Index of this file:
+// [SECTION] State and helpers
+// [SECTION] Geometry
+// [SECTION] Activation
+// [SECTION] Test controls
+// [SECTION] Classes and resources
+// [SECTION] Window lifetime
+// [SECTION] Styles and placement
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <strings.h>
 
-#include "win32/impl.h"
 #include "win32/internal.h"
+#include "win32/shared.h"
 #include "win32/testing.h"
 
 namespace plat {
@@ -130,7 +136,7 @@ void Show(WindowRecord& w, bool sync) {
 
 }  // namespace
 
-// ---- state and helpers
+// [SECTION] State and helpers
 
 bool VideoReady() {
   if (g_win.videoTried) return g_win.videoUp;
@@ -167,7 +173,7 @@ std::vector<WindowRecord*> LiveWindows() {
 
 HWND FocusWindow() { return g_win.focus; }
 
-// ---- geometry
+// [SECTION] Geometry
 
 POINT ClientFromSdl(const WindowRecord& w, int x, int y) {
   double s, ox, oy;
@@ -199,7 +205,7 @@ POINT ClientFromScreen(const WindowRecord& w, POINT p) {
   return ClientFromSdl(w, p.x - sx, p.y - sy);
 }
 
-// ---- activation
+// [SECTION] Activation
 
 void ChangeActivation(WindowRecord* w, bool focused, bool minimised, bool sync) {
   if (!w || (w->focused == focused && w->minimised == minimised)) return;
@@ -227,7 +233,7 @@ void ResetWindows() {
 
 }  // namespace win32
 
-// ---- test controls
+// [SECTION] Test controls
 
 void SetRegisterClassFails(bool fails) { win32::g_win.registerFails = fails; }
 void SetCreateWindowFails(bool fails) { win32::g_win.createFails = fails; }
@@ -269,7 +275,7 @@ SDL_Window* SdlWindowOf(HWND hwnd) {
 using namespace plat;
 using namespace plat::win32;
 
-// ---- classes and resources
+// [SECTION] Classes and resources
 
 namespace {
 // Distinct objects whose addresses are the shared handles.
@@ -317,7 +323,7 @@ int GetSystemMetrics(int index) {
   }
 }
 
-// ---- window lifetime
+// [SECTION] Window lifetime
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND, HMENU, HINSTANCE, LPVOID) {
@@ -343,6 +349,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     Uint32 flags = SDL_WINDOW_HIDDEN | (HasCaption(style) ? 0 : SDL_WINDOW_BORDERLESS) |
                    ((exStyle & WS_EX_TOPMOST) ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
     w.sdl = SDL_CreateWindow(w.title.c_str(), w.client.left, w.client.top, std::max(1, cw), std::max(1, ch), flags);
+  }
+  // Without a display a window is made only for a headless run; otherwise the program would run unseen.
+  if (!HeadlessRequested() && (!w.sdl || IsHeadless())) {
+    if (w.sdl) SDL_DestroyWindow(w.sdl);
+    return nullptr;
   }
   w.id = w.sdl ? SDL_GetWindowID(w.sdl) : g_win.nextOwnId++;
   HWND h = w.handle;
@@ -408,7 +419,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   return wasVisible;
 }
 
-// ---- styles and placement
+// [SECTION] Styles and placement
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   WindowRecord* w = LiveWindow(hwnd);

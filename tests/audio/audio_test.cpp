@@ -1,6 +1,11 @@
 // The engine's audio: the library's start-up with its silent fallback and its failures, the music and
 // sound objects' get-modify-set of volume, pitch and pan, playbacks and their limit, loop, stop,
 // pause and resume, spectra, and files that do not load.
+//
+// Index of this file:
+// [SECTION] Start-up and shut-down
+// [SECTION] Attributes
+// [SECTION] Music, output control and files
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,7 +98,7 @@ class AudioTest : public vqtest::StandInTest {
   std::vector<vq::iMusic*> musics;
 };
 
-// ---- Start-up and shut-down
+// [SECTION] Start-up and shut-down
 
 TEST_F(AudioTest, DefaultDeviceStartsWithoutALogLine) {
   plat::bass::EnableJournal(true);
@@ -168,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, AudioLibraryFaultTest,
                                                         "Incorrect BASS.DLL version"}),
                          [](const ::testing::TestParamInfo<LibraryFault>& info) { return std::string(info.param.name); });
 
-// ---- Attributes
+// [SECTION] Attributes
 
 TEST_F(AudioTest, VolumeKeepsFrequencyAndPan) {
   StartSilent();
@@ -298,7 +303,7 @@ TEST_F(AudioTest, LoopSetsOrClearsTheChannelFlags) {
   EXPECT_EQ(info.flags & BASS_SAMPLE_LOOP, 0u);
 }
 
-// ---- Music, output control and files
+// [SECTION] Music, output control and files
 
 TEST_F(AudioTest, MusicPlaysPausesAndStops) {
   StartSilent();

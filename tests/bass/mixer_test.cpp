@@ -3,7 +3,7 @@
 // right after a play, pausing a channel, and slides.
 #include <cmath>
 
-#include "support.h"
+#include "fixture.h"
 
 namespace basstest {
 namespace {

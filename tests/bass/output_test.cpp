@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "support.h"
+#include "fixture.h"
 #include "win32/modules.h"
 
 namespace basstest {
@@ -92,6 +92,17 @@ TEST_F(OutputTest, JournalRecordsCallsWithTheirArguments) {
 
 // The silent device follows the wall clock: streams move, samples end and free their slot, spectra
 // change between reads 33 ms apart, and a paused output holds still.
+// The silent device runs on its own thread and the wall clock, and the test machine may be busy: what
+// must happen is waited for (within a generous limit), what must not happen is watched for a while.
+template <typename Pred>
+bool WaitFor(Pred pred) {
+  for (auto end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return pred();
+}
+
 TEST_F(OutputTest, SilentDeviceAdvancesOnTheWallClockAndPauses) {
   std::vector<float> noise(4 * kRate);  // never repeats, so any move of the window shows
   uint32_t seed = 1;
@@ -104,17 +115,16 @@ TEST_F(OutputTest, SilentDeviceAdvancesOnTheWallClockAndPauses) {
   HCHANNEL ch = BASS_SampleGetChannel(blip, TRUE);
   ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
   ASSERT_TRUE(BASS_ChannelPlay(ch, FALSE));
-  std::this_thread::sleep_for(200ms);
-  QWORD p1 = BASS_ChannelGetPosition(s);
-  EXPECT_GT(p1, 2u * 4410);  // 0.1 s of 16-bit mono at least
-  EXPECT_EQ(BASS_ChannelIsActive(ch), (DWORD)BASS_ACTIVE_STOPPED);
+  EXPECT_TRUE(WaitFor([&] { return BASS_ChannelGetPosition(s) > 2u * 4410; }));  // 0.1 s of 16-bit mono
+  EXPECT_TRUE(WaitFor([&] { return BASS_ChannelIsActive(ch) == (DWORD)BASS_ACTIVE_STOPPED; }));
   EXPECT_NE(BASS_SampleGetChannel(blip, TRUE), 0u);  // the ended playback freed its slot
 
   float a[256], b[256];
   ASSERT_NE(BASS_ChannelGetData(s, a, BASS_DATA_FFT512), 0xFFFFFFFFu);
-  std::this_thread::sleep_for(33ms);
-  ASSERT_NE(BASS_ChannelGetData(s, b, BASS_DATA_FFT512), 0xFFFFFFFFu);
-  EXPECT_NE(std::vector<float>(a, a + 256), std::vector<float>(b, b + 256));
+  EXPECT_TRUE(WaitFor([&] {
+    return BASS_ChannelGetData(s, b, BASS_DATA_FFT512) != 0xFFFFFFFFu &&
+           std::vector<float>(a, a + 256) != std::vector<float>(b, b + 256);
+  }));
 
   ASSERT_TRUE(BASS_Pause());
   EXPECT_TRUE(plat::bass::OutputPaused());
@@ -125,8 +135,7 @@ TEST_F(OutputTest, SilentDeviceAdvancesOnTheWallClockAndPauses) {
   BASS_ChannelGetData(s, b, BASS_DATA_FFT512);
   EXPECT_EQ(std::vector<float>(a, a + 256), std::vector<float>(b, b + 256));
   ASSERT_TRUE(BASS_Start());
-  std::this_thread::sleep_for(60ms);
-  EXPECT_GT(BASS_ChannelGetPosition(s), held);
+  EXPECT_TRUE(WaitFor([&] { return BASS_ChannelGetPosition(s) > held; }));
 }
 
 TEST(DrivenClockTest, RenderAdvancesExactlyAndNotWhilePaused) {

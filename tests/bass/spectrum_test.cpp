@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support.h"
+#include "fixture.h"
 
 namespace basstest {
 namespace {

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "support.h"
+#include <ogg/ogg.h>
+#include <sys/resource.h>
+
+#include "fixture.h"
 
 namespace basstest {
 namespace {
@@ -181,6 +184,168 @@ TEST_F(StreamTest, UnusualAndDamagedSourcesPlayCleanlyOrFail) {
     BASS_StreamFree(s);
     BASS_SampleFree(m);
   }
+}
+
+// The file's pages, walked by their headers (not by searching for the capture pattern).
+std::vector<size_t> WalkPages(const std::vector<unsigned char>& file) {
+  std::vector<size_t> pages;
+  for (size_t at = 0; at + 27 <= file.size();) {
+    pages.push_back(at);
+    size_t size = 27 + file[at + 26];
+    for (int i = 0; i < file[at + 26]; ++i) size += file[at + 27 + i];
+    at += size;
+  }
+  return pages;
+}
+
+// The same stream under another serial number, so that it can follow another as a chained link.
+std::vector<unsigned char> WithSerial(std::vector<unsigned char> file, uint32_t serial) {
+  for (size_t page : WalkPages(file)) {
+    for (int i = 0; i < 4; ++i) file[page + 14 + i] = (unsigned char)(serial >> (8 * i));
+    FixPageChecksum(file, page);
+  }
+  return file;
+}
+
+// The first codebook's first two codes both one bit long (see UnusualAndDamagedSourcesPlayCleanlyOrFail).
+std::vector<unsigned char> WithBadCodebook(std::vector<unsigned char> file) {
+  std::vector<size_t> pages = WalkPages(file);
+  size_t setup = SetupOffset(file, pages[1]);
+  EXPECT_EQ(std::memcmp(&file[setup], "\x05vorbis", 7), 0);
+  file[setup + 16] &= 0x03;
+  file[setup + 17] &= 0xF0;
+  FixPageChecksum(file, pages[1]);
+  return file;
+}
+
+std::vector<unsigned char> Concat(std::vector<unsigned char> a, const std::vector<unsigned char>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Every link of a chained file is checked: a bad codebook in the second link, which decoding reaches
+// only after the first link has played (or by seeking), refuses the file as a stream and as a sample
+// just as one in the first link does. A sound chain plays both links.
+TEST_F(StreamTest, ChainedFilesAreRefusedWhenAnyLinkHasABadCodebook) {
+  const std::vector<unsigned char> first = ReadBytes(WriteOgg("link1.ogg", Tone(441, 11025), kRate, 1));
+  const std::vector<unsigned char> second =
+      WithSerial(ReadBytes(WriteOgg("link2.ogg", Tone(882, 22050, kRate, 1, 0.5f), kRate, 1)), 8);
+  const std::string good = WriteBytes("chain.ogg", Concat(first, second));
+  const std::string badSecond = WriteBytes("chain-bad-second.ogg", Concat(first, WithBadCodebook(second)));
+  const std::string badFirst = WriteBytes("chain-bad-first.ogg", Concat(WithBadCodebook(first), second));
+  const std::string badMiddle =
+      WriteBytes("chain-bad-middle.ogg", Concat(Concat(first, WithBadCodebook(second)), WithSerial(first, 9)));
+
+  for (const std::string& f : {badSecond, badFirst, badMiddle}) {
+    HSTREAM bad = BASS_StreamCreateFile(FALSE, f.c_str(), 0, 0, BASS_SAMPLE_LOOP);
+    EXPECT_EQ(bad, 0u) << f;
+    if (bad) {  // what the refusal prevents: decoding the bad link stops the process
+      BASS_ChannelSetPosition(bad, BASS_ChannelGetLength(bad) - 2);
+      BASS_ChannelPlay(bad, FALSE);
+      plat::bass::Render(3 * kRate);
+      BASS_StreamFree(bad);
+    }
+    EXPECT_EQ(BASS_SampleLoad(FALSE, f.c_str(), 0, 0, 1, 0), 0u) << f;
+    const std::vector<unsigned char> bytes = ReadBytes(f);
+    EXPECT_EQ(BASS_StreamCreateFile(TRUE, bytes.data(), 0, bytes.size(), 0), 0u) << f;
+  }
+
+  HSTREAM s = BASS_StreamCreateFile(FALSE, good.c_str(), 0, 0, BASS_SAMPLE_LOOP);
+  ASSERT_NE(s, 0u);
+  EXPECT_EQ(BASS_ChannelGetLength(s), 2u * (11025 + 22050));
+  ASSERT_TRUE(BASS_ChannelSetPosition(s, 2 * 22050));  // inside the second link
+  ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
+  std::vector<float> out = plat::bass::Render(11025 + 11025);
+  // The rest of the second link's quieter tone, then the first link's again from the loop.
+  EXPECT_NEAR(Peak(std::vector<float>(out.begin(), out.begin() + 2 * 11025 - 2048), 0, 2), 0.5f, 0.05f);
+  EXPECT_GT(Peak(std::vector<float>(out.begin() + 2 * 11025 + 2048, out.end()), 0, 2), 0.9f);
+  HSAMPLE m = BASS_SampleLoad(FALSE, good.c_str(), 0, 0, 1, 0);
+  ASSERT_NE(m, 0u);
+  BASS_SAMPLE info;
+  ASSERT_TRUE(BASS_SampleGetInfo(m, &info));
+  EXPECT_EQ(info.length, 2u * (11025 + 22050));
+}
+
+// A 4 KB setup header declaring 256 codebooks of millions of entries each (coded compactly, as runs
+// of equal lengths) is refused as a stream and as a sample; walking every entry it declares took
+// minutes.
+TEST_F(StreamTest, CodebooksDeclaringMillionsOfEntriesAreRefused) {
+  const std::string path = std::string(VQ_TEST_DATA_DIR) + "/codebooks-256-huge.ogg";
+  ASSERT_EQ(ReadBytes(path).size(), 4042u);
+  EXPECT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0), 0u);
+  EXPECT_EQ(BASS_SampleLoad(FALSE, path.c_str(), 0, 0, 1, 0), 0u);
+}
+
+// An Ogg file of a mono 44.1 kHz identification header, an empty comment header, the given setup
+// header and one empty audio packet, with valid checksums.
+std::vector<unsigned char> OggWithSetup(const std::vector<unsigned char>& setup) {
+  std::vector<unsigned char> out;
+  ogg_stream_state os;
+  ogg_stream_init(&os, 5);
+  unsigned char id[30] = {1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 1, 0x44, 0xAC, 0, 0};
+  id[28] = 0xB8;  // block sizes 256 and 2048
+  id[29] = 1;     // framing
+  unsigned char comment[16] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  unsigned char audio[1] = {0};
+  std::vector<unsigned char> setupCopy = setup;
+  ogg_packet packets[4] = {{id, 30, 1, 0, 0, 0},
+                           {comment, 16, 0, 0, 0, 1},
+                           {setupCopy.data(), (long)setupCopy.size(), 0, 0, 0, 2},
+                           {audio, 1, 0, 1, 0, 3}};
+  ogg_page page;
+  for (int k = 0; k < 4; ++k) {
+    ogg_stream_packetin(&os, &packets[k]);
+    while (ogg_stream_flush(&os, &page)) {
+      out.insert(out.end(), page.header, page.header + page.header_len);
+      out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+  }
+  ogg_stream_clear(&os);
+  return out;
+}
+
+// `books` books of 2^lengthBits entries of `dim` dimensions, every code lengthBits long (a complete
+// code), coded as one run of equal lengths, without lookup tables: a few bytes each.
+std::vector<unsigned char> RunCodedSetup(int books, int lengthBits, int dim) {
+  oggpack_buffer pb;
+  oggpack_writeinit(&pb);
+  for (const char c : {'\x05', 'v', 'o', 'r', 'b', 'i', 's'}) oggpack_write(&pb, (unsigned char)c, 8);
+  oggpack_write(&pb, books - 1, 8);
+  const unsigned long entries = 1ul << lengthBits;
+  for (int b = 0; b < books; ++b) {
+    oggpack_write(&pb, 0x564342, 24);
+    oggpack_write(&pb, dim, 16);
+    oggpack_write(&pb, entries, 24);
+    oggpack_write(&pb, 1, 1);               // ordered
+    oggpack_write(&pb, lengthBits - 1, 5);  // the first length
+    oggpack_write(&pb, entries, lengthBits + 1);
+    oggpack_write(&pb, 0, 4);  // no lookup
+  }
+  std::vector<unsigned char> setup(oggpack_get_buffer(&pb), oggpack_get_buffer(&pb) + oggpack_bytes(&pb));
+  oggpack_writeclear(&pb);
+  setup.resize(setup.size() + 8);  // the rest of the header, which is never reached
+  return setup;
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Setup headers of a few kilobytes whose well-formed books declare far more entries or values than any
+// encoder writes are refused before libvorbis unpacks them: it took a gigabyte, and seconds, to reach
+// the end of the first header and refuse it there.
+TEST_F(StreamTest, BooksFarLargerThanAnyEncoderWritesAreRefused) {
+  const std::string entries = WriteBytes("entries.ogg", OggWithSetup(RunCodedSetup(255, 22, 1)));
+  const std::string values = WriteBytes("values.ogg", OggWithSetup(RunCodedSetup(1, 16, 64)));
+  ASSERT_LT(ReadBytes(entries).size(), 4096u);
+  const long before = PeakKilobytes();
+  for (const std::string& f : {entries, values}) {
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, f.c_str(), 0, 0, 0), 0u) << f;
+    EXPECT_EQ(BASS_SampleLoad(FALSE, f.c_str(), 0, 0, 1, 0), 0u) << f;
+  }
+  EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
 }
 
 TEST_F(StreamTest, PositionsLengthsAndSeeking) {

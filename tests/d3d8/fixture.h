@@ -1,5 +1,6 @@
 // A small device for the Direct3D stand-in's tests, set up the way the engine sets it up (2D
-// projection, stage arguments, blending), with helpers to make textures, draw and compare frames.
+// projection, stage arguments, blending; the benchmark's device), with helpers to make textures,
+// draw and compare frames.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "d3d8/d3d8.h"
 #include "d3d8/testing.h"
+#include "support/d3d_device.h"
 #include "support/fixture.h"
 
 struct TestVertex {
@@ -18,8 +20,7 @@ struct TestVertex {
   float u, v;
 };
 
-// The engine's projection: whole virtual coordinates fall on pixel edges.
-D3DMATRIX Ortho2D(float w, float h);
+using vqtest::Ortho2D;
 
 class D3D8Test : public vqtest::StandInTest {
  protected:
@@ -33,7 +34,9 @@ class D3D8Test : public vqtest::StandInTest {
   // The engine's default shader: add, source alpha, inverse source alpha; mirror; modulate.
   void SetShader(DWORD blendOp = D3DBLENDOP_ADD, DWORD src = D3DBLEND_SRCALPHA, DWORD dst = D3DBLEND_INVSRCALPHA,
                  DWORD address = D3DTADDRESS_MIRROR, DWORD colorOp = D3DTOP_MODULATE, DWORD alphaOp = D3DTOP_MODULATE,
-                 bool blend = true);
+                 bool blend = true) {
+    shared_.SetShader(blendOp, src, dst, address, colorOp, alphaOp, blend);
+  }
 
   // A managed texture filled by texel(x, y); the caller releases it.
   IDirect3DTexture8* MakeTexture(int width, int height, const std::function<DWORD(int, int)>& texel);
@@ -48,8 +51,9 @@ class D3D8Test : public vqtest::StandInTest {
   // missing reference) the actual frame is written to the output folder as <name>.png.
   void ExpectGolden(const plat::d3d8test::Frame& frame, const std::string& name, int tolerance = 2);
 
-  IDirect3D8* d3d_ = nullptr;
-  IDirect3DDevice8* device_ = nullptr;
-  IDirect3DVertexBuffer8* vb_ = nullptr;
-  IDirect3DIndexBuffer8* ib_ = nullptr;
+  vqtest::D3DTestDevice shared_;  // the benchmark's device too
+  IDirect3D8*& d3d_ = shared_.d3d;
+  IDirect3DDevice8*& device_ = shared_.device;
+  IDirect3DVertexBuffer8*& vb_ = shared_.vb;
+  IDirect3DIndexBuffer8*& ib_ = shared_.ib;
 };

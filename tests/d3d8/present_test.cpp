@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "fixture.h"
-#include "win32/internal.h"
+#include "win32/shared.h"
 #include "win32/user.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "d3dx8/testing.h"
 #include "support/files.h"
 #include "support/fixture.h"
+
+// The largest single request made through operator new since it was last set to 0 (largest_new.cpp).
+extern std::atomic<size_t> g_largestNew;
 
 namespace {
 
@@ -98,6 +102,29 @@ bool WriteFixture(const Case& c, const std::string& path) {
   }
   png_set_interlace_handling(png);
   png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// A w x h 1-bit grey image, every pixel black: as small a file as such an image can be.
+bool WriteBlack(const std::string& path, int w, int h) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, w, h, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row((size_t)(w + 7) / 8, 0);
+  for (int y = 0; y < h; ++y) png_write_row(png, row.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;
@@ -245,16 +272,54 @@ TEST_F(LoaderTest, BrokenAndHostileFilesFailCleanly) {
     return b;
   };
   ASSERT_TRUE(vqtest::WriteFile(Out("huge.png"), withSize(100000, 100000)));
-  ASSERT_TRUE(vqtest::WriteFile(Out("wide.png"), withSize(8193, 1)));
+  ASSERT_TRUE(vqtest::WriteFile(Out("wide.png"), withSize(4097, 1)));
+  ASSERT_TRUE(vqtest::WriteFile(Out("tall.png"), withSize(1, 4097)));
   ASSERT_TRUE(vqtest::WriteFile(Out("zero.png"), withSize(0, 3)));
 
-  for (const char* name : {"truncated.png", "badcrc.png", "text.png", "empty.png", "huge.png", "wide.png", "zero.png",
-                           "missing.png"})
+  for (const char* name : {"truncated.png", "badcrc.png", "text.png", "empty.png", "huge.png", "wide.png", "tall.png",
+                           "zero.png", "missing.png"})
     ExpectFails(Out(name));
-  // An 8192-wide header is within bounds: it fails only because its data is short.
+  // A 4096-wide header is within bounds: it fails only because its data is short.
   IDirect3DTexture8* tex = nullptr;
-  ASSERT_TRUE(vqtest::WriteFile(Out("limit.png"), withSize(8192, 1)));
+  ASSERT_TRUE(vqtest::WriteFile(Out("limit.png"), withSize(4096, 1)));
   EXPECT_LT(Load(Out("limit.png"), &tex, nullptr), 0);
+}
+
+// A header whose pixels the file could not hold even at deflate's best ratio is refused before the
+// image is allocated: 69 bytes claiming 8192 x 8192, and a 4096 x 4096 header on a 5 x 3 image.
+TEST_F(LoaderTest, HeadersTheFileCannotHoldAllocateNothing) {
+  const Case c{"rgb", PNG_COLOR_TYPE_RGB, 8, false, false};
+  ASSERT_TRUE(WriteFixture(c, Out("small.png")));
+  std::string b = vqtest::ReadFile(Out("small.png"));
+  PutBigEndian(b, 16, 4096);
+  PutBigEndian(b, 20, 4096);
+  PutBigEndian(b, 29, Crc(reinterpret_cast<const unsigned char*>(b.data()) + 12, 17));
+  ASSERT_TRUE(vqtest::WriteFile(Out("claims-4096.png"), b));
+  for (const std::string& path :
+       {std::string(VQ_TEST_DATA_DIR) + "/png-8192-header-only.png", Out("claims-4096.png")}) {
+    g_largestNew = 0;
+    ExpectFails(path);
+    EXPECT_LT(g_largestNew.load(), (size_t)1 << 20) << path;
+  }
+}
+
+// The densest image the largest size allows, a black 1-bit square, passes the size rule and loads.
+TEST_F(LoaderTest, LargestSideLoadsEvenFromTheSmallestFile) {
+  ASSERT_TRUE(WriteBlack(Out("black.png"), 4096, 4096));
+  ASSERT_LT(vqtest::ReadFile(Out("black.png")).size(), 4096u * 4096 / 8 / 900);  // over 900 to 1
+  IDirect3DTexture8* tex = nullptr;
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(Load(Out("black.png"), &tex, &info), D3D_OK);
+  EXPECT_EQ(info.Width, 4096u);
+  EXPECT_EQ(info.Height, 4096u);
+  EXPECT_EQ(info.MipLevels, 13u);
+  D3DLOCKED_RECT l;
+  ASSERT_EQ(tex->LockRect(0, &l, nullptr, 0), D3D_OK);
+  const uint32_t* p = static_cast<const uint32_t*>(l.pBits);
+  EXPECT_EQ(p[0], Argb(255, 0, 0, 0));
+  EXPECT_EQ(p[(size_t)4095 * l.Pitch / 4 + 4095], Argb(255, 0, 0, 0));
+  tex->UnlockRect(0);
+  tex->Release();
 }
 
 TEST_F(LoaderTest, BackslashPathsAndInjectedFaults) {

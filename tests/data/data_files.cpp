@@ -1,4 +1,4 @@
-// data_files.cpp: PNG and Ogg Vorbis decoding and the 512-point spectrum for the data-file tests.
+// PNG and Ogg Vorbis decoding and the 512-point spectrum for the data-file tests.
 #include "data_files.h"
 
 #include <kiss_fftr.h>

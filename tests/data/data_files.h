@@ -1,4 +1,4 @@
-// data_files.h: readers the data-file tests share: the game's data folder, PNG and Ogg Vorbis decoding,
+// Readers the data-file tests share: the game's data folder, PNG and Ogg Vorbis decoding,
 // and the spectrum the audio library reports (Hann-windowed 512-point FFT, a full-scale sine reads 1).
 #pragma once
 

@@ -4,42 +4,41 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "data_files.h"
+#include "support/files.h"
 
 namespace {
 
-const char* const kFiles[] = {
-    "gfx/logokmw.png", "gfx/gubb.png", "gfx/clouds.png", "gfx/line.png", "gfx/line2.png", "gfx/fx.png",
-    "gfx/grass.png", "gfx/stone.png", "gfx/logogame_bg.png", "gfx/logogame_name.png",
-    "sfx/step1.ogg", "sfx/step2.ogg", "sfx/wing1.ogg", "sfx/wing2.ogg", "sfx/jump.ogg", "sfx/land.ogg",
-    "sfx/sleep.ogg", "sfx/awake.ogg", "sfx/p1.ogg", "sfx/p2.ogg", "sfx/p3.ogg", "sfx/toxic.ogg",
-    "sfx/warning.ogg", "sfx/born.ogg", "sfx/attack.ogg", "sfx/tex1.ogg", "sfx/tex2.ogg", "sfx/tex3.ogg",
-    "gfx/font.ttf", "gfx/mini.ttf", "gfx/DejaVu-LICENSE.txt",
-};
-
-std::string Bytes(const std::string& path) {
+std::vector<std::string> Lines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
-void Generate(const std::string& folder) {
+void Generate(const std::string& folder, const std::string& list) {
   ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
-  ASSERT_EQ(std::system(("'" VQ_MAKEDATA "' '" + folder + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("'" VQ_MAKEDATA "' '" + folder + "' '" + list + "'").c_str()), 0);
 }
 
 TEST(Generator, TwoRunsGiveIdenticalFiles) {
   const std::string a = std::string(VQ_TEST_OUT_DIR) + "/run1", b = std::string(VQ_TEST_OUT_DIR) + "/run2";
-  Generate(a);
-  Generate(b);
-  for (const char* f : kFiles) {
+  Generate(a, a + ".txt");
+  Generate(b, b + ".txt");
+  // The 30 data files and the fonts' licence, listed alike by every run and by the build's run.
+  const std::vector<std::string> files = Lines(VQ_GAME_DATA_LIST);
+  EXPECT_EQ(files.size(), 31u);
+  EXPECT_EQ(Lines(a + ".txt"), files);
+  EXPECT_EQ(Lines(b + ".txt"), files);
+  for (const std::string& f : files) {
     SCOPED_TRACE(f);
-    const std::string first = Bytes(a + "/" + f);
+    const std::string first = vqtest::ReadFile(a + "/" + f);
     EXPECT_FALSE(first.empty());
-    EXPECT_TRUE(first == Bytes(b + "/" + f));
-    EXPECT_TRUE(first == Bytes(datatest::DataPath(f)));
+    EXPECT_TRUE(first == vqtest::ReadFile(b + "/" + f));
+    EXPECT_TRUE(first == vqtest::ReadFile(datatest::DataPath(f)));
   }
 }
 

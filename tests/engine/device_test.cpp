@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "shell_fixture.h"
-#include "win32/internal.h"
+#include "win32/shared.h"
 
 using namespace shelltest;
 namespace fs = std::filesystem;

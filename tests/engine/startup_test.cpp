@@ -248,3 +248,36 @@ TEST_F(StartupTest, WholeShellRun) {
   EXPECT_EQ(log.find("You must"), std::string::npos);
   EXPECT_EQ(fs::current_path(), work);
 }
+
+// Started in a folder whose name is not UTF-8 or holds a backslash, with a data home like it, Init
+// makes the per-user folder inside the documents folder it was given, writes the log there, and comes
+// back to the folder it started in, from which the data files load.
+TEST_F(StartupTest, FolderNamesOfAnyBytesSurviveInit) {
+  for (const std::string& name : {std::string("caf\xE9"), std::string("back\\slash")}) {
+    SCOPED_TRACE(name);
+    const fs::path start = folder / ("start-" + name);
+    const fs::path xdg = folder / ("xdg-" + name);
+    fs::create_directories(start);
+    fs::current_path(start);
+    plat::SetDocumentsFolder(nullptr);
+    const char* had = getenv("XDG_DATA_HOME");
+    const std::string old = had ? had : "";
+    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    RecordingListener l;
+    vq::cDevice* d = MakeNamedDevice(&l);
+    const bool started = d->Init();
+    const fs::path now = fs::current_path();
+    delete d;
+    if (had) {
+      setenv("XDG_DATA_HOME", old.c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_TRUE(started);
+    EXPECT_EQ(now.string(), start.string());
+    EXPECT_NE(ReadFile(xdg / "Marrowkin" / "vq_log.txt").find("vqDevice started.."), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(xdg), fs::directory_iterator()), 1);  // nothing else beside it
+    fs::current_path(work);
+  }
+}
+

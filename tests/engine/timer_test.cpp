@@ -1,6 +1,7 @@
 // The frame timer's arithmetic on a driven performance counter and a driven tick count.
 #include <gtest/gtest.h>
 
+#include "support/fixture.h"
 #include "vq/vq.h"
 #include "win32/testing.h"
 
@@ -8,11 +9,7 @@ using namespace vq;
 
 namespace {
 
-class TimerTest : public ::testing::Test {
- protected:
-  void SetUp() override { plat::ResetAll(); }
-  void TearDown() override { plat::ResetAll(); }
-};
+class TimerTest : public vqtest::StandInTest {};
 
 void ExpectFrame(const cTimer& t, i64 us, i32 ms, double seconds) {
   EXPECT_EQ(t.microseconds, us);

@@ -6,6 +6,9 @@
 #include "font_library.h"
 #include "font_fixture.h"
 
+// Glyphs rendered through FreeType so far (render_count.cpp).
+extern int g_glyphRenders;
+
 namespace fonttest {
 namespace {
 
@@ -269,6 +272,69 @@ TEST_F(FontTest, HugeGlyphsStopTheTrialLayoutAtTheCap) {
   vq::cFont* f = Make(kSans, 3000, Chars('A', 'Z'));
   EXPECT_EQ(f->atlas, nullptr);
   EXPECT_NE(Log().find("'CreateTTFFromFile' failed."), std::string::npos);
+}
+
+// The trial layout measures each glyph once without rendering it, so a build renders each placed glyph
+// once, however often the atlas doubles (here from 64 x 64 to 128 x 256).
+TEST_F(FontTest, EachGlyphIsRenderedOnce) {
+  const std::vector<u8> chars = Chars(33, 90);
+  g_glyphRenders = 0;
+  vq::cFont* f = Make(kSans, 25, chars);
+  ASSERT_NE(f->atlas, nullptr);
+  ASSERT_EQ(AtlasHeight(f), 256);
+  EXPECT_EQ(g_glyphRenders, static_cast<int>(chars.size()));
+}
+
+// DejaVu Sans with its units per em (2048) damaged, which scales every glyph up by as much.
+std::string WriteDamagedScale(const std::filesystem::path& folder, int unitsPerEm) {
+  std::string bytes = ReadFile(kSans);
+  const auto big = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | static_cast<u8>(bytes[at + i]);
+    return v;
+  };
+  size_t head = 0;
+  for (uint32_t i = 0; i < big(4, 2); ++i)
+    if (bytes.compare(12 + 16 * i, 4, "head") == 0) head = big(12 + 16 * i + 8, 4);
+  EXPECT_EQ(big(head + 18, 2), 2048u);
+  bytes[head + 18] = static_cast<char>(unitsPerEm >> 8);
+  bytes[head + 19] = static_cast<char>(unitsPerEm);
+  const std::string path = (folder / ("scale-" + std::to_string(unitsPerEm) + ".ttf")).string();
+  EXPECT_TRUE(vqtest::WriteFile(path, bytes));
+  return path;
+}
+
+// With units per em at 20, glyphs are about a hundred times their size: at the game's 15 and 25 pixels
+// they cannot all fit the largest atlas, and at 3000 one alone cannot. The build fails in the trial
+// layout, having rendered nothing, with the factory's one line each time.
+TEST_F(FontTest, ADamagedScaleFailsBeforeAnyGlyphIsRendered) {
+  const std::string path = WriteDamagedScale(folder, 20);
+  for (int size : {15, 25, 3000}) {
+    SCOPED_TRACE(size);
+    g_glyphRenders = 0;
+    vq::cFont* f = Make(path, size, Chars(33, 90));
+    EXPECT_EQ(f->atlas, nullptr);
+    EXPECT_EQ(f->GetTextWidth("A Z"), 0.0f);
+    EXPECT_EQ(g_glyphRenders, 0);
+  }
+  const std::string log = Log();
+  size_t lines = 0;
+  for (size_t at = log.find("'CreateTTFFromFile' failed.\n"); at != std::string::npos;
+       at = log.find("'CreateTTFFromFile' failed.\n", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 3u);
+}
+
+// Scaled up less (units per em at 54), the glyphs at 15 pixels still fit an atlas of the largest
+// height: the font builds, rendering each glyph once.
+TEST_F(FontTest, ADamagedScaleWhoseGlyphsFitTheLargestAtlasBuilds) {
+  const std::vector<u8> chars = Chars(33, 90);
+  g_glyphRenders = 0;
+  vq::cFont* f = Make(WriteDamagedScale(folder, 54), 15, chars);
+  ASSERT_NE(f->atlas, nullptr);
+  EXPECT_EQ(AtlasHeight(f), vq::kMaxAtlasSide);
+  EXPECT_EQ(g_glyphRenders, static_cast<int>(chars.size()));
+  EXPECT_NE(f->glyphs[static_cast<u8>('A')].width, 0);
 }
 
 TEST_F(FontTest, AByteTheCodePageCannotConvertHasGlyphIndexZero) {

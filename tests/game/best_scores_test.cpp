@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "best_scores.h"
+#include "support/files.h"
+#include "support/fixture.h"
 #include "win32/testing.h"
 
 namespace {
@@ -147,27 +149,18 @@ TEST(BestScoreImage, LongNamesAreWrittenCutToTenBytesAndReadBackTheSame) {
 
 // ---- The file itself.
 
-struct BestScoreFile : ::testing::Test {
+struct BestScoreFile : vqtest::StandInTest {
   fs::path dir, file, temporary;
 
   void SetUp() override {
-    plat::ResetAll();
-    dir = fs::path(VQ_TEST_OUT_DIR) / (std::string("hs.") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    StandInTest::SetUp();
+    dir = folder;
     file = dir / "hs.dat";
     temporary = dir / "hs.dat.tmp";
   }
-  void TearDown() override { plat::ResetAll(); }
 
-  void Put(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-  }
-  Bytes Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  void Put(const fs::path& path, const Bytes& bytes) { ASSERT_TRUE(vqtest::WriteBytes(path, bytes)); }
+  Bytes Get(const fs::path& path) { return vqtest::ReadBytes(path); }
   bool Save(const Bytes& bytes) { return WriteBestScoreFile(file.c_str(), bytes.data(), (int)bytes.size()); }
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,23 @@ TEST_F(ResourcesTest, RegistryNeverWritesPastItsHundredRecords) {
   cResourceManager r(&device);
   for (int i = 0; i < 120; ++i) r.AddResource(RESOURCE_NONE, "n", "p");
   EXPECT_EQ(r.GetCount(), cResourceManager::kMaxRecords);
+}
+
+// What the registry loads is what the generator makes: every registered path is in its list (with
+// the registry's backslashes or slashes alike).
+TEST_F(ResourcesTest, EveryRegisteredFileIsOneTheGeneratorWrote) {
+  std::ifstream in(VQ_GAME_DATA_LIST, std::ios::binary);
+  std::set<std::string> generated;
+  for (std::string line; std::getline(in, line);) generated.insert(line);
+  ASSERT_FALSE(generated.empty()) << VQ_GAME_DATA_LIST;
+  cResourceManager* r = CreateResources(&device);
+  for (int i = 0; i < r->GetCount(); ++i) {
+    std::string path = r->records[i].path;
+    if (path.empty()) continue;
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    EXPECT_EQ(generated.count(path), 1u) << r->records[i].name << ": " << path;
+  }
+  delete r;
 }
 
 }  // namespace

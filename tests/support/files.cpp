@@ -1,3 +1,4 @@
+// Whole-file reads and writes for tests.
 #include "support/files.h"
 
 #include <fstream>

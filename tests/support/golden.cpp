@@ -1,3 +1,4 @@
+// Golden frames: crops of a presented frame compared byte for byte with the suite's files.
 #include "support/golden.h"
 
 #include <cstdlib>

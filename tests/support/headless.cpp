@@ -1,3 +1,4 @@
+// The headless engine of the game and engine tests, and the readers of a layer's ops.
 #include "support/headless.h"
 
 #include "device.h"

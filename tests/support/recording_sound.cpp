@@ -1,3 +1,4 @@
+// The recording sound's queries and its one-line description.
 #include "support/recording_sound.h"
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// The stand-ins' reset and the per-test output folder.
 #include "support/standins.h"
 
 #include <gtest/gtest.h>

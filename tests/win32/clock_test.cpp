@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include "support/fixture.h"
 #include "win32/kernel.h"
 #include "win32/testing.h"
 
 namespace {
 
-struct ClockTest : ::testing::Test {
-  void SetUp() override { plat::ResetAll(); }
-  void TearDown() override { plat::ResetAll(); }
+struct ClockTest : vqtest::StandInTest {
 };
 
 LONGLONG Counter() {

@@ -1,11 +1,13 @@
 // The documents folder by the XDG rules, its overrides and faults, folder creation, and the current
 // directory as wide text.
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/fixture.h"
 #include "win32/kernel.h"
 #include "win32/shell.h"
 #include "win32/testing.h"
@@ -35,11 +37,9 @@ struct EnvGuard {
   }
 };
 
-struct FoldersTest : ::testing::Test {
+struct FoldersTest : vqtest::StandInTest {
   std::string out = VQ_TEST_OUT_DIR;
   std::wstring wout = std::wstring(out.begin(), out.end());
-  void SetUp() override { plat::ResetAll(); }
-  void TearDown() override { plat::ResetAll(); }
   static std::wstring Documents(HRESULT* hr, int folder = CSIDL_PERSONAL | CSIDL_FLAG_CREATE) {
     wchar_t buf[MAX_PATH];
     buf[0] = L'?';
@@ -150,6 +150,58 @@ TEST_F(FoldersTest, CurrentDirectoryRoundTripsAsWideText) {
   GetCurrentDirectoryW(1024, now);
   EXPECT_EQ(std::wstring(now), wout + L"/cwd-\u00E9t\u00E9");
   EXPECT_TRUE(SetCurrentDirectoryW(saved));
+}
+
+// Linux names are any bytes but '/' and NUL. Each name below comes back from the wide round trip as
+// the same bytes: the current directory is restored from its wide text, folders made under it land in
+// it, and a backslash inside a name is not taken for a separator, while one the caller writes is.
+TEST_F(FoldersTest, DirectoryNamesOfAnyBytesSurviveTheWideRoundTrip) {
+  const std::string names[] = {
+      "caf\xE9",            // Latin-1, not UTF-8
+      "back\\slash",        // a backslash inside the name
+      "caf\xC3\xA9-\xE9",    // valid UTF-8 next to an invalid byte
+      "\xED\xB2\x80",        // UTF-8's form of a lone surrogate, which it forbids
+      "\xC0\xAF\xFF\xFE\x80",  // an overlong slash and bytes that never appear in UTF-8
+      "x\\\xE9\\",          // both at once, and a trailing backslash
+  };
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string dir = out + "/bytes-" + name;
+    std::filesystem::remove_all(dir);
+    mkdir(dir.c_str(), 0755);
+    ASSERT_TRUE(IsDir(dir));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    wchar_t wide[1024];
+    ASSERT_GT(GetCurrentDirectoryW(1024, wide), 0u);
+    ASSERT_EQ(chdir(saved), 0);
+    EXPECT_TRUE(SetCurrentDirectoryW(wide));
+    char now[4096];
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), dir);
+    const std::wstring sub = std::wstring(wide) + L"\\made";
+    EXPECT_EQ(SHCreateDirectoryExW(nullptr, sub.c_str(), nullptr), ERROR_SUCCESS);
+    EXPECT_TRUE(IsDir(dir + "/made"));
+    ASSERT_EQ(chdir(saved), 0);
+  }
+}
+
+// The documents folder from an XDG_DATA_HOME of such bytes is made under those bytes, and a folder
+// the caller makes inside the wide path it was given lands inside it.
+TEST_F(FoldersTest, DocumentsFolderOfAnyBytesIsTheOneThatIsMade) {
+  for (const std::string name : {"xdg-caf\xE9", "xdg-back\\slash"}) {
+    SCOPED_TRACE(name);
+    const std::string xdg = out + "/" + name;
+    std::filesystem::remove_all(xdg);
+    EnvGuard g("XDG_DATA_HOME", xdg.c_str());
+    HRESULT hr;
+    const std::wstring docs = Documents(&hr);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_TRUE(IsDir(xdg));
+    EXPECT_EQ(SHCreateDirectoryExW(nullptr, (docs + L"\\Marrowkin").c_str(), nullptr), ERROR_SUCCESS);
+    EXPECT_TRUE(IsDir(xdg + "/Marrowkin"));
+  }
 }
 
 }  // namespace

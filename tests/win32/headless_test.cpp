@@ -1,10 +1,11 @@
-// Running without a display: the driver policy shared with main, windows that SDL cannot make, the
-// full-screen window's scaled pointer coordinates, and the message box that never blocks.
+// Running without a display: the headless request and the driver policy shared with main, windows
+// that SDL cannot make, the full-screen window's scaled pointer coordinates, and the message box that
+// never blocks and always reaches standard error.
 #include <SDL.h>
 #include <cstdlib>
 #include <string>
 
-#include "win32/internal.h"
+#include "win32/shared.h"
 #include "window_fixture.h"
 
 namespace {
@@ -33,37 +34,69 @@ std::string Get(const char* name) {
   return v ? v : "(unset)";
 }
 
-TEST(HeadlessPolicy, DummyDriversWithoutADisplayOrUnderCi) {
+// Only an explicit request picks the dummy drivers: a display is used even under CI, and no display
+// without the request leaves SDL to find none.
+TEST(HeadlessPolicy, DummyDriversOnlyWhenAskedFor) {
   struct Case {
+    const char* headless;
     const char* display;
-    const char* wayland;
     const char* ci;
     const char* presetVideo;
     const char* video;  // expected afterwards
     const char* audio;
   } cases[] = {
-      {nullptr, nullptr, nullptr, nullptr, "dummy", "dummy"},
-      {":0", nullptr, nullptr, nullptr, "(unset)", "(unset)"},
-      {nullptr, "wayland-0", nullptr, nullptr, "(unset)", "(unset)"},
-      {":0", nullptr, "true", nullptr, "dummy", "dummy"},
-      {nullptr, nullptr, nullptr, "offscreen", "offscreen", "dummy"},  // an explicit choice stays
-      {"", "", nullptr, nullptr, "dummy", "dummy"},                    // empty counts as unset
+      {"1", nullptr, nullptr, nullptr, "dummy", "dummy"},
+      {"1", ":0", "true", nullptr, "dummy", "dummy"},
+      {nullptr, nullptr, nullptr, nullptr, "(unset)", "(unset)"},
+      {nullptr, ":0", "true", nullptr, "(unset)", "(unset)"},  // CI with a display uses the display
+      {"0", nullptr, nullptr, nullptr, "(unset)", "(unset)"},
+      {"", nullptr, "true", nullptr, "(unset)", "(unset)"},    // empty counts as unset
+      {"1", nullptr, nullptr, "offscreen", "offscreen", "dummy"},  // an explicit driver stays
   };
   for (const Case& c : cases) {
     Env env;
+    env.Set("VQ_HEADLESS", c.headless);
     env.Set("DISPLAY", c.display);
-    env.Set("WAYLAND_DISPLAY", c.wayland);
+    env.Set("WAYLAND_DISPLAY", nullptr);
     env.Set("CI", c.ci);
     env.Set("SDL_VIDEODRIVER", c.presetVideo);
     env.Set("SDL_AUDIODRIVER", nullptr);
     plat::ApplyHeadlessPolicy();
-    EXPECT_EQ(Get("SDL_VIDEODRIVER"), c.video) << Get("DISPLAY") << " " << Get("CI");
-    EXPECT_EQ(Get("SDL_AUDIODRIVER"), c.audio);
-    if (std::string(c.video) == "dummy") {
+    EXPECT_EQ(Get("SDL_VIDEODRIVER"), c.video) << Get("VQ_HEADLESS") << " " << Get("DISPLAY") << " " << Get("CI");
+    EXPECT_EQ(Get("SDL_AUDIODRIVER"), c.audio) << Get("VQ_HEADLESS");
+    if (c.headless && std::string(c.headless) == "1") {
       EXPECT_TRUE(plat::IsHeadless());
     }
   }
-  EXPECT_TRUE(plat::IsHeadless());  // the tests run on the dummy driver
+  EXPECT_TRUE(plat::IsHeadless());  // the tests ask for a headless run
+}
+
+// Without a display and without the request the window cannot be made, so the program cannot run
+// unseen; the message box's text reaches standard error.
+TEST_F(WindowTest, WithoutADisplayAndWithoutTheRequestNoWindowIsMade) {
+  {
+    Env env;
+    env.Set("VQ_HEADLESS", nullptr);
+    env.Set("SDL_VIDEODRIVER", "no-such-driver");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    plat::ResetAll();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "VQ_WINDOW_CLASS";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    EXPECT_FALSE(plat::IsHeadless());
+    EXPECT_EQ(CreateWindowExA(0, "VQ_WINDOW_CLASS", "Marrowkin", kWindowed, 0, 0, 646, 505, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+    EXPECT_TRUE(Trace().empty());  // not even WM_CREATE
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, "vqDevice initialization error.", "Error", MB_ICONERROR), IDOK);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: vqDevice initialization error.\n");
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SetUp();  // video starts again with the next window, headless as the tests ask
+  MakeWindow();
+  EXPECT_TRUE(plat::HasSdlWindow(hwnd));
 }
 
 TEST_F(WindowTest, WithoutAnySdlVideoWindowsStillWork) {
@@ -132,7 +165,9 @@ TEST_F(WindowTest, FullScreenPointerPositionsAreInThePicturesPixels) {
 }
 
 TEST_F(WindowTest, MessageBoxIsRecordedAndNeverBlocks) {
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(MessageBoxA(nullptr, "vqDevice initialization error.", "Error", MB_ICONERROR), IDOK);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: vqDevice initialization error.\n");
   ASSERT_EQ(plat::MessageBoxCalls().size(), 1u);
   EXPECT_EQ(plat::MessageBoxCalls()[0].text, "vqDevice initialization error.");
   EXPECT_EQ(plat::MessageBoxCalls()[0].caption, "Error");

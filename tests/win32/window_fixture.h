@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "support/fixture.h"
 #include "win32/testing.h"
 #include "win32/user.h"
 
@@ -37,12 +38,12 @@ inline LRESULT RecordingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 constexpr DWORD kWindowed = 0x90CA0000u;
 constexpr DWORD kFullscreen = 0x90000000u;
 
-struct WindowTest : ::testing::Test {
+struct WindowTest : vqtest::StandInTest {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(&instance);
   HWND hwnd = nullptr;
 
   void SetUp() override {
-    plat::ResetAll();
+    StandInTest::SetUp();
     Trace().clear();
     Handler() = nullptr;
     WNDCLASSA wc = {};
@@ -54,7 +55,7 @@ struct WindowTest : ::testing::Test {
   }
   void TearDown() override {
     Handler() = nullptr;
-    plat::ResetAll();
+    StandInTest::TearDown();
   }
 
   // A windowed 640 x 480 client at (100, 50) on the screen, shown, with its start-up messages drained.

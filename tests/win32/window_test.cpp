@@ -1,8 +1,9 @@
 // Windows: classes, creation and its synchronous messages, outer and client geometry, the switch to
-// desktop full screen and back, destruction, system metrics and the creation faults.
+// desktop full screen and back, destruction, system metrics, the creation faults, and activation from
+// focus, minimise and restore.
 #include "window_fixture.h"
 
-#include "win32/internal.h"
+#include "win32/shared.h"
 
 namespace {
 
@@ -203,6 +204,47 @@ TEST_F(WindowTest, ResetAllForgetsWindowsClassesAndAPendingQuit) {
   wc.lpfnWndProc = RecordingProc;
   wc.lpszClassName = "VQ_WINDOW_CLASS";
   EXPECT_NE(RegisterClassA(&wc), 0);
+}
+
+TEST_F(WindowTest, ActivationFollowsFocusMinimiseAndRestore) {
+  MakeWindow();
+  auto activations = [] {
+    std::vector<WPARAM> r;
+    for (const Msg& m : Trace())
+      if (m.message == WM_ACTIVATE) r.push_back(m.wParam);
+    return r;
+  };
+  plat::InjectFocus(false);
+  plat::InjectFocus(false);  // no change, no message
+  plat::InjectFocus(true);
+  plat::InjectMinimise();
+  plat::InjectFocus(false);
+  plat::InjectRestore();
+  plat::InjectFocus(true);
+  Drain();
+  EXPECT_EQ(activations(), (std::vector<WPARAM>{MAKEWPARAM(WA_INACTIVE, 0), MAKEWPARAM(WA_ACTIVE, 0),
+                                                MAKEWPARAM(WA_INACTIVE, 1), MAKEWPARAM(WA_ACTIVE, 0)}));
+  EXPECT_EQ(Messages().back(), (UINT)WM_PAINT);  // restoring repaints
+  Trace().clear();
+  ShowWindow(hwnd, SW_MINIMIZE);  // sent, not queued
+  EXPECT_EQ(activations(), (std::vector<WPARAM>{MAKEWPARAM(WA_INACTIVE, 1)}));
+  DefWindowProcA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(activations().back(), MAKEWPARAM(WA_ACTIVE, 0));
+}
+
+TEST_F(WindowTest, ActivatingAnotherWindowDeactivatesTheFirst) {
+  MakeWindow();
+  HWND other = CreateWindowExA(0, "VQ_WINDOW_CLASS", "", kWindowed, 0, 0, 100, 100, nullptr, nullptr, instance, nullptr);
+  Drain();
+  Trace().clear();
+  plat::InjectFocus(true, other);
+  plat::InjectFocus(true, hwnd);
+  Drain();
+  std::vector<WPARAM> act;
+  for (const Msg& m : Trace())
+    if (m.message == WM_ACTIVATE) act.push_back(m.wParam);
+  EXPECT_EQ(act, (std::vector<WPARAM>{WA_INACTIVE, WA_ACTIVE, WA_INACTIVE, WA_ACTIVE}));
+  EXPECT_EQ(GetFocus(), hwnd);
 }
 
 }  // namespace

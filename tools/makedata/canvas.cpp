@@ -1,4 +1,4 @@
-// canvas.cpp: the cairo surface of one image, frame clipping, shape helpers, and the conversion from
+// The cairo surface of one image, frame clipping, shape helpers, and the conversion from
 // cairo's premultiplied pixels to straight alpha with colour spread into transparent texels.
 #include "canvas.h"
 

@@ -1,4 +1,4 @@
-// canvas.h: a cairo drawing surface for one image, frame scopes that keep a transparent texel border
+// A cairo drawing surface for one image, frame scopes that keep a transparent texel border
 // inside every sprite frame, a few shape helpers shared by the image makers, and the conversion to a
 // straight-alpha image whose transparent texels carry their neighbours' colours.
 #pragma once

@@ -1,4 +1,4 @@
-// fonts.cpp: installs the game's two fonts, free DejaVu faces found at build time, with their licence.
+// Installs the game's two fonts, free DejaVu faces found at build time, with their licence.
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -22,11 +22,13 @@ void CopyFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-void InstallFonts(const std::string& gfxDir) {
+std::vector<std::string> InstallFonts(const std::string& gfxDir) {
   // The 25-pixel font must be narrow enough for the game's widest line; the 15-pixel one reads best bold.
-  CopyFile(VQ_FONT_FILE, gfxDir + "/font.ttf");
-  CopyFile(VQ_MINI_FILE, gfxDir + "/mini.ttf");
-  CopyFile(VQ_FONT_LICENCE, gfxDir + "/DejaVu-LICENSE.txt");
+  const std::vector<std::string> files = {gfxDir + "/font.ttf", gfxDir + "/mini.ttf", gfxDir + "/DejaVu-LICENSE.txt"};
+  CopyFile(VQ_FONT_FILE, files[0]);
+  CopyFile(VQ_MINI_FILE, files[1]);
+  CopyFile(VQ_FONT_LICENCE, files[2]);
+  return files;
 }
 
 }  // namespace md

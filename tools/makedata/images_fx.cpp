@@ -1,4 +1,4 @@
-// images_fx.cpp: the particle sheet "fx" (64 x 32): debris droplet, soft bubble, the spinning warning
+// The particle sheet "fx" (64 x 32): debris droplet, soft bubble, the spinning warning
 // mark and the star. The game tints every particle, so all four shapes are white with alpha.
 #include <cmath>
 

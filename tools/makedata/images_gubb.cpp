@@ -1,4 +1,4 @@
-// images_gubb.cpp: the hero and item sheet "gubb" (128 x 64): the round bird hero facing left (body,
+// The hero and item sheet "gubb" (128 x 64): the round bird hero facing left (body,
 // separate wing, normal and "high" eye, feet, sleeping pose), the skull, the white power-pill body that
 // the game tints, the sleep pill, and the dark face parts drawn over the pills.
 #include <cmath>

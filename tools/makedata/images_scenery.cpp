@@ -1,4 +1,4 @@
-// images_scenery.cpp: the play field's scenery images: three soft clouds, a pebble for the soil, the
+// The play field's scenery images: three soft clouds, a pebble for the soil, the
 // grass blades (white, tinted by the game), and the two band profiles "line" (ring cross-section) and
 // "line2" (scanlines, beat rings and the wavy earth strip).
 #include <cmath>
@@ -92,7 +92,10 @@ Image DrawStone() {
   for (int i = 0; i < 40; ++i) {
     const double x = 32 + noise.Range(-22, 22), y = 16 + noise.Range(-9, 9);
     const bool light = noise.Next() > 0;
-    Ellipse(cr, x, y, noise.Range(0.5f, 1.3f), noise.Range(0.4f, 0.9f));
+    // Drawn one at a time: the order of a call's arguments is up to the compiler.
+    const double ry = noise.Range(0.4f, 0.9f);
+    const double rx = noise.Range(0.5f, 1.3f);
+    Ellipse(cr, x, y, rx, ry);
     SetColour(cr, light ? Hex(0xD8CFC0) : Hex(0x5E5246), 0.6);
     cairo_fill(cr);
   }

@@ -1,4 +1,4 @@
-// images_title.cpp: the pictures of the opening screens: the publisher's emblem with its small square
+// The pictures of the opening screens: the publisher's emblem with its small square
 // (logo, 128 x 128), the turning sunburst behind the title (spire, 256 x 256) and the game's name
 // "MARROWKIN" as a bold rounded logotype (title, 512 x 128).
 #include <cmath>

@@ -1,12 +1,15 @@
-// main.cpp: the data-file generator's entry. `makedata <folder>` writes the game's images and fonts into
+// The data-file generator's entry. `makedata <folder> [<list>]` writes the game's images and fonts into
 // <folder>/gfx and its sound effects and music into <folder>/sfx, running the independent files on
-// several threads. Every file depends only on fixed seeds, so each run gives the same bytes.
+// several threads. Every file depends only on fixed seeds, so each run gives the same bytes. Once all
+// are written, <list> receives their paths within <folder>, one a line: the one list of the data files,
+// which the build and the tests read.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -23,7 +26,7 @@ void MakeFolder(const std::string& path) {
 
 struct Job {
   std::string name;
-  std::function<void()> run;
+  std::function<std::vector<std::string>()> run;  // returns the files it wrote
 };
 
 std::vector<Job> Jobs(const std::string& gfx, const std::string& sfx) {
@@ -31,7 +34,10 @@ std::vector<Job> Jobs(const std::string& gfx, const std::string& sfx) {
   // The music layers take longest, so they start first.
   for (int layer = 1; layer <= 3; ++layer) {
     const std::string path = sfx + "/tex" + std::to_string(layer) + ".ogg";
-    jobs.push_back({path, [=] { md::WriteOgg(path, md::RenderMusic(layer), 0.4f, 0x4D4B0100u + layer); }});
+    jobs.push_back({path, [=] {
+                      md::WriteOgg(path, md::RenderMusic(layer), 0.4f, 0x4D4B0100u + layer);
+                      return std::vector<std::string>{path};
+                    }});
   }
   const struct {
     const char* file;
@@ -45,27 +51,35 @@ std::vector<Job> Jobs(const std::string& gfx, const std::string& sfx) {
   for (const auto& image : images) {
     const std::string path = gfx + "/" + image.file;
     auto draw = image.draw;
-    jobs.push_back({path, [=] { md::WritePng(path, draw()); }});
+    jobs.push_back({path, [=] {
+                      md::WritePng(path, draw());
+                      return std::vector<std::string>{path};
+                    }});
   }
   std::uint32_t serial = 0x4D4B0000u;
   for (const md::Effect& effect : md::Effects()) {
     const std::string path = sfx + "/" + effect.name + ".ogg";
     auto make = effect.make;
     const std::uint32_t s = ++serial;
-    jobs.push_back({path, [=] { md::WriteOgg(path, make(), 0.5f, s); }});
+    jobs.push_back({path, [=] {
+                      md::WriteOgg(path, make(), 0.5f, s);
+                      return std::vector<std::string>{path};
+                    }});
   }
-  jobs.push_back({gfx + " fonts", [=] { md::InstallFonts(gfx); }});
+  jobs.push_back({gfx + " fonts", [=] { return md::InstallFonts(gfx); }});
   return jobs;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: makedata <output folder>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: makedata <output folder> [<list of the files written>]\n");
     return 2;
   }
   const std::string root = argv[1];
+  const std::string list = argc == 3 ? argv[2] : "";
+  if (!list.empty()) std::remove(list.c_str());  // a list is only there after a run that wrote every file
   const std::string gfx = root + "/gfx", sfx = root + "/sfx";
   try {
     MakeFolder(root);
@@ -79,10 +93,11 @@ int main(int argc, char** argv) {
   std::atomic<size_t> next{0};
   std::mutex errorLock;
   std::vector<std::string> errors;
+  std::vector<std::vector<std::string>> written(jobs.size());
   auto worker = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++) {
       try {
-        jobs[i].run();
+        written[i] = jobs[i].run();
       } catch (const std::exception& e) {
         std::lock_guard<std::mutex> lock(errorLock);
         errors.push_back(jobs[i].name + ": " + e.what());
@@ -95,5 +110,16 @@ int main(int argc, char** argv) {
   for (std::thread& t : threads) t.join();
   std::sort(errors.begin(), errors.end());
   for (const std::string& e : errors) std::fprintf(stderr, "makedata: %s\n", e.c_str());
-  return errors.empty() ? 0 : 1;
+  if (!errors.empty()) return 1;
+  if (!list.empty()) {
+    std::ofstream out(list, std::ios::binary | std::ios::trunc);
+    for (const std::vector<std::string>& files : written)
+      for (const std::string& file : files) out << file.substr(root.size() + 1) << "\n";
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "makedata: cannot write %s\n", list.c_str());
+      return 1;
+    }
+  }
+  return 0;
 }

@@ -1,4 +1,4 @@
-// makedata.h: shared declarations of the data-file generator: the picture and sound types, the file
+// Shared declarations of the data-file generator: the picture and sound types, the file
 // writers, and the makers of every image, sound effect, music layer and font that the game reads.
 #pragma once
 
@@ -52,7 +52,7 @@ const std::vector<Effect>& Effects();
 // The three music layers, stereo, of equal length; layer is 1, 2 or 3.
 Sound RenderMusic(int layer);
 
-// Copies the two fonts and their licence into the gfx folder.
-void InstallFonts(const std::string& gfxDir);
+// Copies the two fonts and their licence into the gfx folder; returns the paths written.
+std::vector<std::string> InstallFonts(const std::string& gfxDir);
 
 }  // namespace md

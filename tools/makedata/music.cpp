@@ -1,4 +1,4 @@
-// music.cpp: the three music layers, one piece in F major at 120 beats a minute, 16 bars of 4/4
+// The three music layers, one piece in F major at 120 beats a minute, 16 bars of 4/4
 // (32 s, 1,411,200 samples at 44,100 Hz), stereo. Layer 1 is calm and bright (pad, bell arpeggio, soft
 // bass), layer 2 grooves on top of it (drums, funky bass, chord stabs), layer 3 is intense with a kick
 // on every beat that the game's beat detector follows. Every note is written into the loop circularly,

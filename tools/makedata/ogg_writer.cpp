@@ -1,4 +1,4 @@
-// ogg_writer.cpp: encodes a sound as Ogg Vorbis (libvorbisenc, quality-based VBR) at 44,100 Hz with a
+// Encodes a sound as Ogg Vorbis (libvorbisenc, quality-based VBR) at 44,100 Hz with a
 // fixed stream serial number and no tags beyond the encoder's own, so the same samples always give the
 // same bytes.
 #include <vorbis/vorbisenc.h>

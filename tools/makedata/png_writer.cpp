@@ -1,4 +1,4 @@
-// png_writer.cpp: writes an RGBA image as an 8-bit RGBA PNG with libpng; no time or text chunks, so the
+// Writes an RGBA image as an 8-bit RGBA PNG with libpng; no time or text chunks, so the
 // same pixels always give the same bytes.
 #include <png.h>
 

@@ -1,4 +1,4 @@
-// sounds.cpp: the fifteen sound effects, each rendered by the synthesiser as the game uses it: short
+// The fifteen sound effects, each rendered by the synthesiser as the game uses it: short
 // footsteps and wing flaps, a springy jump, a soft landing mastered loud (the game often plays it
 // quietly), a drowsy sleep, a bright wake-up, three pickups rising in excitement, a harsh toxic hit, a
 // warning siren, a soft "born" pop and a crunchy stomp. Mono, faded at both ends, peaks under full scale.

@@ -1,4 +1,4 @@
-// synth.cpp: noise, oscillators, filters, envelopes and buffer helpers of the synthesiser.
+// Noise, oscillators, filters, envelopes and buffer helpers of the synthesiser.
 #include "synth.h"
 
 #include <algorithm>

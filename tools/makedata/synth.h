@@ -1,4 +1,4 @@
-// synth.h: the small synthesiser behind the sound effects and the music: seeded noise, band-limited
+// The small synthesiser behind the sound effects and the music: seeded noise, band-limited
 // oscillators whose pitch may move every sample, envelopes, filters and a few whole-buffer helpers.
 #pragma once
 

@@ -1,8 +1,17 @@
 // vq: the engine's chief header. The value types, the enumerations, the interfaces the game talks to
 // (device, listener, layer, image, shader, font, sound, music, timer) and the few free functions it calls.
 //
-// Sections: value types · enumerations · input · timer · images and shaders · render queue ·
-//           fonts · audio · listener and device · random generator
+// Index of this file:
+// [SECTION] Value types
+// [SECTION] Enumerations
+// [SECTION] Input
+// [SECTION] Frame timer
+// [SECTION] Images and shaders
+// [SECTION] Render queue
+// [SECTION] Fonts
+// [SECTION] Audio
+// [SECTION] Listener and device
+// [SECTION] Random generator
 #pragma once
 
 #include <cstddef>
@@ -25,8 +34,7 @@ typedef int32_t i32;
 typedef uint64_t u64;
 typedef int64_t i64;
 
-// ---------------------------------------------------------------------------------------------
-// Value types
+// [SECTION] Value types
 
 struct vec2 {
   float x = 0.0f;
@@ -122,9 +130,9 @@ struct sSprite {
   void DrawRotated(const vec2& pos, float angle, const vec2& scale) const;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Enumerations (plain values: the game and the settings pass them as numbers)
+// [SECTION] Enumerations
 
+// Plain values: the game and the settings pass them as numbers.
 enum ePrimitive : i32 { PRIM_TRIANGLE_LIST = 0, PRIM_LINE_LIST = 1, PRIM_POINT_LIST = 2 };
 
 enum eBlendOp : i32 { BLEND_OFF = 0, BLEND_ADD = 1, BLEND_REVSUBTRACT = 2, BLEND_MAX = 3, BLEND_MIN = 4 };
@@ -150,8 +158,7 @@ enum eDeviceBool : i32 { DB_WINDOWED = 0, DB_PAUSED = 1 };
 enum eDeviceString : i32 { DS_APPLICATION_NAME = 0, DS_CAPTION = 1, DS_LOG_FILE = 2 };
 enum eDeviceWString : i32 { DW_USER_FOLDER = 0, DW_CURRENT_DIRECTORY = 1 };
 
-// ---------------------------------------------------------------------------------------------
-// Input
+// [SECTION] Input
 
 enum eInputEvent : i32 {
   EVENT_KEY_DOWN = 0,
@@ -195,8 +202,7 @@ struct sInputState {
   u8 keyFlags[256] = {};
 };
 
-// ---------------------------------------------------------------------------------------------
-// Frame timer
+// [SECTION] Frame timer
 
 class iTimingImpl {
  public:
@@ -243,8 +249,7 @@ class cTimer : public iTimer {
   cTimer& operator=(const cTimer&) = delete;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Images and shaders
+// [SECTION] Images and shaders
 
 class iImage {
  public:
@@ -300,8 +305,7 @@ class cShader : public iShader {
   u16 id = 0;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Render queue
+// [SECTION] Render queue
 
 class iOp {
  public:
@@ -380,8 +384,7 @@ void PutQuad(iLayer* layer, const rect& pos, const rect& uv, sColor colour);
 void PutRotatedQuad(iLayer* layer, const vec2& cosSin, const vec2& centre, const rect& corners, const rect& uv,
                     sColor colour);
 
-// ---------------------------------------------------------------------------------------------
-// Fonts
+// [SECTION] Fonts
 
 struct sGlyph {
   float uMin, vMin, uMax, vMax;
@@ -418,8 +421,7 @@ class cFont : public iFont {
   sGlyph glyphs[256];
 };
 
-// ---------------------------------------------------------------------------------------------
-// Audio
+// [SECTION] Audio
 
 class iMusic {
  public:
@@ -444,8 +446,7 @@ class iSound {
   virtual void Stop() = 0;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Listener and device
+// [SECTION] Listener and device
 
 class iDeviceListener {
  public:
@@ -498,9 +499,9 @@ class iDevice {
 // The one device of the process; null while one exists already.
 iDevice* CreateDevice(HINSTANCE instance);
 
-// ---------------------------------------------------------------------------------------------
-// Random generator: SFMT-19937, one global instance seeded once at start-up
+// [SECTION] Random generator
 
+// SFMT-19937, one global instance seeded once at start-up.
 class cRandom {
  public:
   static constexpr int kWords = 624;

@@ -1,20 +1,16 @@
-// Code page 0 (Windows-1252) through MultiByteToWideChar and mbstowcs_s, and the OS version and memory
-// status the log header prints.
+// Code page 0 (Windows-1252) through MultiByteToWideChar and mbstowcs_s.
 #include <cerrno>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/sysinfo.h>
-#include <sys/utsname.h>
 
+#include "support/fixture.h"
 #include "win32/crt.h"
 #include "win32/kernel.h"
 #include "win32/testing.h"
 
 namespace {
 
-struct TextTest : ::testing::Test {
-  void SetUp() override { plat::ResetAll(); }
-  void TearDown() override { plat::ResetAll(); }
+struct CodepageTest : vqtest::StandInTest {
 };
 
 wchar_t Unit(unsigned char c) {
@@ -24,7 +20,7 @@ wchar_t Unit(unsigned char c) {
   return unit;
 }
 
-TEST_F(TextTest, CodePageZeroIsWindows1252) {
+TEST_F(CodepageTest, CodePageZeroIsWindows1252) {
   const wchar_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
                            0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
@@ -34,7 +30,7 @@ TEST_F(TextTest, CodePageZeroIsWindows1252) {
   }
 }
 
-TEST_F(TextTest, MultiByteToWideCharSizesAndFailures) {
+TEST_F(CodepageTest, MultiByteToWideCharSizesAndFailures) {
   wchar_t out[8];
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", -1, nullptr, 0), 4);  // with the terminator
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", -1, out, 8), 4);
@@ -46,7 +42,7 @@ TEST_F(TextTest, MultiByteToWideCharSizesAndFailures) {
   EXPECT_EQ(MultiByteToWideChar(437, 0, "a", 1, out, 1), 0);  // no other code page
 }
 
-TEST_F(TextTest, MbstowcsSConvertsThroughTheSameTableAndAlwaysTerminates) {
+TEST_F(CodepageTest, MbstowcsSConvertsThroughTheSameTableAndAlwaysTerminates) {
   wchar_t out[8];
   size_t n = 99;
   EXPECT_EQ(mbstowcs_s(&n, out, 8, "Ab\x80\xE9", 4), 0);
@@ -64,41 +60,6 @@ TEST_F(TextTest, MbstowcsSConvertsThroughTheSameTableAndAlwaysTerminates) {
   EXPECT_EQ(mbstowcs_s(&n, out, 4, nullptr, 1), EINVAL);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(mbstowcs_s(nullptr, out, 4, "ok", 2), 0);
-}
-
-TEST_F(TextTest, VersionIsTheRunningKernelsAndOverridable) {
-  OSVERSIONINFOA v = {};
-  v.dwOSVersionInfoSize = sizeof v;
-  ASSERT_TRUE(GetVersionExA(&v));
-  utsname u;
-  ASSERT_EQ(uname(&u), 0);
-  char expect[64];
-  snprintf(expect, sizeof expect, "%u.%u.%u", v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber);
-  EXPECT_EQ(std::string(u.release).rfind(expect, 0), 0u) << u.release << " vs " << expect;
-  EXPECT_EQ(v.dwPlatformId, (DWORD)VER_PLATFORM_WIN32_NT);
-  plat::SetOsVersion(6, 1, 7601);
-  ASSERT_TRUE(GetVersionExA(&v));
-  EXPECT_EQ(v.dwMajorVersion, 6u);
-  EXPECT_EQ(v.dwMinorVersion, 1u);
-  EXPECT_EQ(v.dwBuildNumber, 7601u);
-  v.dwOSVersionInfoSize = 100;
-  EXPECT_FALSE(GetVersionExA(&v));
-}
-
-TEST_F(TextTest, MemoryStatusIsPhysicalMemoryAndOverridable) {
-  MEMORYSTATUS m = {};
-  GlobalMemoryStatus(&m);
-  struct sysinfo si;
-  ASSERT_EQ(sysinfo(&si), 0);
-  EXPECT_EQ(m.dwLength, sizeof m);
-  EXPECT_EQ(m.dwTotalPhys, (SIZE_T)si.totalram * si.mem_unit);
-  EXPECT_GT(m.dwAvailPhys, 0u);
-  EXPECT_LE(m.dwAvailPhys, m.dwTotalPhys);
-  EXPECT_LE(m.dwMemoryLoad, 100u);
-  plat::SetMemoryStatus((SIZE_T)8 << 30, (SIZE_T)3 << 30);
-  GlobalMemoryStatus(&m);
-  EXPECT_EQ(m.dwTotalPhys / 1024, 8388608u);  // more than 4 GiB: no 32-bit cap
-  EXPECT_EQ(m.dwAvailPhys / 1024, 3145728u);
 }
 
 }  // namespace

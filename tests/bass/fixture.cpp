@@ -1,5 +1,5 @@
-// Shared pieces of the audio stand-in's tests (see support.h).
-#include "support.h"
+// Shared pieces of the audio stand-in's tests (see fixture.h).
+#include "fixture.h"
 
 #include "support/files.h"
 

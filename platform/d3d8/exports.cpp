@@ -9,5 +9,5 @@ const ModuleExport kD3D8Exports[] = {
 };
 }  // namespace
 
-const BuiltinModule kD3D8Module = {"d3d8.dll", kD3D8Exports, sizeof kD3D8Exports / sizeof kD3D8Exports[0]};
+extern const BuiltinModule kD3D8Module = {"d3d8.dll", kD3D8Exports, sizeof kD3D8Exports / sizeof kD3D8Exports[0]};
 }  // namespace plat

@@ -51,6 +51,6 @@ const ModuleExport kBassExports[] = {
 
 }  // namespace
 
-const BuiltinModule kBassModule = {"bass.dll", kBassExports, sizeof(kBassExports) / sizeof(kBassExports[0])};
+extern const BuiltinModule kBassModule = {"bass.dll", kBassExports, sizeof(kBassExports) / sizeof(kBassExports[0])};
 
 }  // namespace plat

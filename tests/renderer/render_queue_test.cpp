@@ -254,6 +254,61 @@ TEST_F(RendererTest, FrameBeyondTheStagingLimitsDrawsWhatFitsAndTouchesNothingBe
                                                         {D3DPT_TRIANGLELIST, 0, 10833 * 4, 0, 10833 * 2}}));
 }
 
+// A frame whose first batch fills a buffer to its end: the buffer takes nothing more, so it is not
+// locked again; the later batches draw (points need no indices) or, being empty, draw nothing, and
+// nothing is logged. One vertex or index under the end, the last lock is a one-element lock.
+TEST_F(RendererTest, BatchesAfterABufferFilledToItsEndGoOn) {
+  constexpr int kFull = vq::cLayer::kMaxVertices;
+  static_assert(vq::cLayer::kMaxIndices == kFull, "both staging arrays hold as much");
+  const struct {
+    const char* name;
+    vq::ePrimitive first;
+    int vertices, indices;  // of the first batch
+    int points;             // of the third batch, after an empty second one
+    std::vector<std::vector<vq::u64>> draws;
+  } cases[] = {
+      {"vertices full", vq::PRIM_POINT_LIST, kFull, 0, 0, {{D3DPT_POINTLIST, 0, kFull}}},
+      {"vertices one under", vq::PRIM_POINT_LIST, kFull - 1, 0, 1,
+       {{D3DPT_POINTLIST, 0, kFull - 1}, {D3DPT_POINTLIST, kFull - 1, 1}}},
+      {"indices full", vq::PRIM_LINE_LIST, 4, kFull, 4,
+       {{D3DPT_LINELIST, 0, 4, 0, kFull / 2}, {D3DPT_POINTLIST, 4, 4}}},
+      {"indices one under", vq::PRIM_LINE_LIST, 4, kFull - 1, 4,
+       {{D3DPT_LINELIST, 0, 4, 0, (kFull - 1) / 2}, {D3DPT_POINTLIST, 4, 4}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeDevice();
+    const size_t logSize = Log().size();
+    plat::d3d8test::EnableJournal(true);
+    Frame([&c](vq::cLayer* layer) {
+      layer->primitive = c.first;
+      layer->BeginOp();
+      for (int i = 0; i < c.vertices; ++i) layer->AddVertex(vq::vec2(1, 1), vq::vec2(0, 0), 0xFF0000FFu);
+      for (int i = 0; i < c.indices; ++i) *layer->currentOp->indexEnd++ = static_cast<vq::u16>(i % 4);
+      layer->EndOp();
+      layer->order = 1;
+      layer->primitive = vq::PRIM_TRIANGLE_LIST;
+      layer->BeginOp();
+      layer->EndOp();
+      layer->order = 2;
+      layer->primitive = vq::PRIM_POINT_LIST;
+      layer->BeginOp();
+      for (int i = 0; i < c.points; ++i) layer->AddVertex(vq::vec2(5.0f + i, 3), vq::vec2(0, 0), 0xFF00FF00u);
+      layer->EndOp();
+    });
+    EXPECT_EQ(Log().substr(logSize), "");
+    EXPECT_EQ(Draws(), c.draws);
+    EXPECT_EQ(CountCalls("VertexBuffer::Lock"), CountCalls("VertexBuffer::Unlock"));
+    EXPECT_EQ(CountCalls("IndexBuffer::Lock"), CountCalls("IndexBuffer::Unlock"));
+    EXPECT_EQ(CountCalls("Present"), 1);
+    if (c.points > 0) {
+      EXPECT_EQ(plat::d3d8test::LastPresented().At(5, 3), 0xFF00FF00u);
+    }
+    DropDevice();
+    plat::d3d8test::ResetAll();
+  }
+}
+
 TEST_F(RendererTest, EmptyLayerDrawsNothingAndLeavesBuffersUnlocked) {
   MakeDevice();
   plat::d3d8test::EnableJournal(true);
