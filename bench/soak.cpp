@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
               r.frames, r.frames ? 1000.0 * r.wallSeconds / r.frames : 0.0);
   std::printf("games          %d played, %d game overs, %d back to the title, %d names saved, stage %d at best\n",
               r.gamesPlayed, r.gameOvers, r.titlesAfterGameOver, r.namesSaved, r.bestStage);
-  std::printf("input          %ld key presses, %d pauses\n", r.keyPresses, r.pauses);
+  std::printf("input          %ld key presses, %d pauses (%d with the PAUSE band checked)\n", r.keyPresses, r.pauses,
+              r.pausesShown);
   std::printf("resident       %ld KiB after the warm-up, %ld KiB at most after it, %ld KiB at the end\n",
               r.residentBaseKiB, r.residentPeakAfterWarmUpKiB, r.residentFinalKiB);
   std::printf("peak           %ld KiB\n", r.peakKiB);

@@ -39,13 +39,14 @@ TEST_F(Soak, MinutesOfGameTime) {
   EXPECT_GE(r.titlesAfterGameOver, 1);
   EXPECT_GE(r.namesSaved, 1);
   EXPECT_GE(r.pauses, 3);
+  EXPECT_GE(r.pausesShown, 1);
   // Flat memory: nothing grows with play once every pool and buffer has been used.
   EXPECT_LE(r.residentPeakAfterWarmUpKiB, r.residentBaseKiB + 16 * 1024);
   EXPECT_LE(r.residentFinalKiB, r.residentBaseKiB + 16 * 1024);
-  std::printf("soak: %.0f s game time in %.1f s wall, %ld frames, %d games, %d game overs, %d names, %d pauses, "
+  std::printf("soak: %.0f s game time in %.1f s wall, %ld frames, %d games, %d game overs, %d names, %d pauses (%d band checked), "
               "stage %d at best; resident %ld KiB after warm-up, %ld KiB at most after it, %ld KiB at the end, "
               "peak %ld KiB; log %ld bytes\n",
-              r.gameSeconds, r.wallSeconds, r.frames, r.gamesPlayed, r.gameOvers, r.namesSaved, r.pauses, r.bestStage,
+              r.gameSeconds, r.wallSeconds, r.frames, r.gamesPlayed, r.gameOvers, r.namesSaved, r.pauses, r.pausesShown, r.bestStage,
               r.residentBaseKiB, r.residentPeakAfterWarmUpKiB, r.residentFinalKiB, r.peakKiB, r.logBytes);
 }
 

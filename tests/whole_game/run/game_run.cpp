@@ -1,9 +1,11 @@
 #include "game_run.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "bass/testing.h"
+#include "d3d8/testing.h"
 #include "best_scores.h"
 #include "resources.h"
 #include "win32/kernel.h"
@@ -17,6 +19,8 @@ namespace {
 
 constexpr long long kCounterFrequency = 10000000;  // the stand-in's counter, 10 MHz
 constexpr DWORD kMixFramesPerFrame = 735;           // 44100 Hz / 60
+// Inside the PAUSE band (0, 200)-(640, 280), left of its text.
+constexpr int kBandProbe[3][2] = {{8, 205}, {8, 240}, {100, 275}};
 
 HINSTANCE Instance() {
   static int anchor;
@@ -41,6 +45,7 @@ struct GameRun::Loop : vq::iDeviceListener {
 
   bool Update(float dt) override {
     if (stop) return true;
+    if (run->pauseArmed) run->CheckPauseFrame();
     updated = true;
     run->gameSeconds += dt;
     if (run->app->Update(dt)) {
@@ -56,6 +61,7 @@ struct GameRun::Loop : vq::iDeviceListener {
     updated = false;
     ++run->frames;
     if (afterFrame && !(*afterFrame)(*run)) stop = true;
+    run->presentsAfterFrame = plat::d3d8test::PresentCount();
     run->Step();
   }
 
@@ -137,7 +143,35 @@ void GameRun::Pause(double seconds) {
   plat::InjectFocus(false);
   plat::InjectFocus(true);
   pendingPause += seconds;
+  pauseArmed = true;
+  const plat::d3d8test::Frame frame = plat::d3d8test::LastPresented();
+  for (int i = 0; i < 3; ++i) beforePause[i] = frame.width == 640 ? frame.At(kBandProbe[i][0], kBandProbe[i][1]) : 0;
   ++pauses;
+}
+
+void GameRun::CheckPauseFrame() {
+  pauseArmed = false;
+  if (app->game.whiteFlash > 0.0f) {
+    ++pausesUnchecked;
+    return;
+  }
+  if (plat::d3d8test::PresentCount() <= presentsAfterFrame) return;
+  const plat::d3d8test::Frame frame = plat::d3d8test::LastPresented();
+  if (frame.width != 640 || frame.height != 480) return;
+  bool bright = false;
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t under = beforePause[i], shown = frame.At(kBandProbe[i][0], kBandProbe[i][1]);
+    for (int shift : {0, 8, 16}) {
+      const int c = (int)((under >> shift) & 0xFF), d = (int)((shown >> shift) & 0xFF);
+      if (std::abs(d - c * (255 - 178) / 255) > 2) return;  // black at alpha 178 over the picture
+      bright = bright || c >= 100;
+    }
+  }
+  if (!bright) {
+    ++pausesUnchecked;
+    return;
+  }
+  ++pausesShown;
 }
 
 Memory ReadMemory() {

@@ -63,10 +63,16 @@ class GameRun {
   double gameSeconds = 0;   // sum of the frame times the game was given
   bool quit = false;        // the game's Update ended the loop
   int pauses = 0;
+  // Pauses whose deactivation drew a frame of its own with the PAUSE band across the middle: the
+  // same picture as the frame before, 70 % darker there (checked where nothing is drawn above the
+  // band, so not under the title's white flash, and where the picture is bright enough to tell).
+  int pausesShown = 0;
+  int pausesUnchecked = 0;
 
  private:
   struct Loop;
   void Step();  // the clock and the audio one frame on
+  void CheckPauseFrame();
 
   std::filesystem::path docs;
   vq::iDevice* device = nullptr;
@@ -75,6 +81,9 @@ class GameRun {
   bool driven = true;
   long long clockStep = 0;  // frames stepped, for the exact 1/60 s on a 10 MHz counter
   double pendingPause = 0;
+  bool pauseArmed = false;  // focus events injected; the next drain delivers them
+  uint32_t beforePause[3] = {};  // the frame before, where the band will lie
+  int presentsAfterFrame = 0;
 };
 
 // Resident set size of this process now and at its peak, in KiB (from /proc/self/status).

@@ -132,6 +132,10 @@ SoakResult RunSoak(const SoakOptions& options) {
   result.frames = run.frames;
   result.gameSeconds = run.gameSeconds;
   result.pauses = run.pauses;
+  result.pausesShown = run.pausesShown;
+  if (run.pausesShown + run.pausesUnchecked != run.pauses)
+    problem(std::to_string(run.pauses - run.pausesShown - run.pausesUnchecked) + " of " + std::to_string(run.pauses) +
+            " pauses drew no frame with the PAUSE band");
   result.keyPresses = player.keyPresses;
   if (warmUpFrame < 0) problem("the run was shorter than the warm-up");
 

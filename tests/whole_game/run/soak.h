@@ -29,6 +29,7 @@ struct SoakResult {
   int titlesAfterGameOver = 0;
   int namesSaved = 0;             // confirmed names, each followed by a check of hs.dat
   int pauses = 0;
+  int pausesShown = 0;            // of them, those whose frame showed the PAUSE band
   int bestStage = 0;              // highest stage reached, as shown (1 to 13)
   long keyPresses = 0;
   long residentBaseKiB = 0;       // after the warm-up
