@@ -15,10 +15,15 @@ struct Soak : vqtest::StandInTest {};
 
 // Five minutes of game time; the sanitizer build, where a frame costs several times as much, runs
 // four, which take about three minutes there.
+// Resident memory may swing by a few MiB in the normal build; under the address sanitizer, freed
+// blocks wait in its quarantine (the frame copies of every present churn through it), so resident
+// memory swings by tens of MiB around a level that does not rise.
 #ifdef VQ_SANITIZED_BUILD
 constexpr double kSoakSeconds = 240;
+constexpr long kSwingKiB = 64 * 1024;
 #else
 constexpr double kSoakSeconds = 300;
+constexpr long kSwingKiB = 16 * 1024;
 #endif
 
 TEST_F(Soak, MinutesOfGameTime) {
@@ -41,8 +46,8 @@ TEST_F(Soak, MinutesOfGameTime) {
   EXPECT_GE(r.pauses, 3);
   EXPECT_GE(r.pausesShown, 1);
   // Flat memory: nothing grows with play once every pool and buffer has been used.
-  EXPECT_LE(r.residentPeakAfterWarmUpKiB, r.residentBaseKiB + 16 * 1024);
-  EXPECT_LE(r.residentFinalKiB, r.residentBaseKiB + 16 * 1024);
+  EXPECT_LE(r.residentPeakAfterWarmUpKiB, r.residentBaseKiB + kSwingKiB);
+  EXPECT_LE(r.residentFinalKiB, r.residentBaseKiB + kSwingKiB);
   std::printf("soak: %.0f s game time in %.1f s wall, %ld frames, %d games, %d game overs, %d names, %d pauses (%d band checked), "
               "stage %d at best; resident %ld KiB after warm-up, %ld KiB at most after it, %ld KiB at the end, "
               "peak %ld KiB; log %ld bytes\n",
