@@ -64,7 +64,10 @@ Pixel PixelOf(const Case& c, int k) {
   }
 }
 
-bool WriteFixture(const Case& c, const std::string& path) {
+// Opens `path`, sets libpng up to write it and lets `write` put the header and the rows; false on any
+// libpng error or a failed close.
+template <typename Write>
+bool WritePng(const std::string& path, Write write) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -75,59 +78,54 @@ bool WriteFixture(const Case& c, const std::string& path) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, kW, kH, c.bitDepth, c.colourType, c.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  png_byte alphas[3] = {0, 100, 200};
-  if (c.colourType == PNG_COLOR_TYPE_PALETTE) {
-    for (int i = 0; i < 16; ++i) palette[i] = {(png_byte)(i * 40 % 256), (png_byte)(255 - i * 15), (png_byte)(i * 7)};
-    png_set_PLTE(png, info, palette, std::min(1 << c.bitDepth, 16));
-    if (c.transparency) png_set_tRNS(png, info, alphas, 3, nullptr);
-  } else if (c.transparency) {
-    png_color_16 grey{};
-    grey.gray = 0;
-    png_set_tRNS(png, info, nullptr, 0, &grey);
-  }
-  png_write_info(png, info);
-  if (c.bitDepth < 8) png_set_packing(png);
-  std::vector<std::vector<png_byte>> rows(kH);
-  std::vector<png_bytep> pointers(kH);
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x)
-      for (int s : PixelOf(c, y * kW + x).samples) {
-        if (c.bitDepth == 16) rows[y].push_back((png_byte)(s >> 8));
-        rows[y].push_back((png_byte)s);
-      }
-    pointers[y] = rows[y].data();
-  }
-  png_set_interlace_handling(png);
-  png_write_image(png, pointers.data());
+  write(png, info);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;
 }
 
+bool WriteFixture(const Case& c, const std::string& path) {
+  return WritePng(path, [&](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, kW, kH, c.bitDepth, c.colourType, c.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    png_byte alphas[3] = {0, 100, 200};
+    if (c.colourType == PNG_COLOR_TYPE_PALETTE) {
+      for (int i = 0; i < 16; ++i) palette[i] = {(png_byte)(i * 40 % 256), (png_byte)(255 - i * 15), (png_byte)(i * 7)};
+      png_set_PLTE(png, info, palette, std::min(1 << c.bitDepth, 16));
+      if (c.transparency) png_set_tRNS(png, info, alphas, 3, nullptr);
+    } else if (c.transparency) {
+      png_color_16 grey{};
+      grey.gray = 0;
+      png_set_tRNS(png, info, nullptr, 0, &grey);
+    }
+    png_write_info(png, info);
+    if (c.bitDepth < 8) png_set_packing(png);
+    std::vector<std::vector<png_byte>> rows(kH);
+    std::vector<png_bytep> pointers(kH);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x)
+        for (int s : PixelOf(c, y * kW + x).samples) {
+          if (c.bitDepth == 16) rows[y].push_back((png_byte)(s >> 8));
+          rows[y].push_back((png_byte)s);
+        }
+      pointers[y] = rows[y].data();
+    }
+    png_set_interlace_handling(png);
+    png_write_image(png, pointers.data());
+  });
+}
+
 // A w x h 1-bit grey image, every pixel black: as small a file as such an image can be.
 bool WriteBlack(const std::string& path, int w, int h) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, w, h, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row((size_t)(w + 7) / 8, 0);
-  for (int y = 0; y < h; ++y) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return WritePng(path, [&](png_structp png, png_infop info) {
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, w, h, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row((size_t)(w + 7) / 8, 0);
+    for (int y = 0; y < h; ++y) png_write_row(png, row.data());
+  });
 }
 
 uint32_t Crc(const unsigned char* p, size_t n) {
