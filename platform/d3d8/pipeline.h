@@ -52,6 +52,12 @@ SpanFunction SelectSpanAvx2(const Shading& shading, bool gouraud, bool modulate,
 
 // The mip level a triangle samples for its texel-per-pixel footprint, and the shading it gives
 // (sampler.cpp). ds and dt are level-0 texel steps per pixel along x and y.
+struct Footprint {
+  int level = 0;
+  bool minifying = false;
+};
+Footprint FootprintOf(const DrawState& state, float dsdx, float dtdx, float dsdy, float dtdy);
+Shading ShadingFor(const DrawState& state, Footprint footprint);
 Shading PrepareShading(const DrawState& state, float dsdx, float dtdx, float dsdy, float dtdy);
 
 // Exact 8-bit arithmetic: x * 255 / 255 and x * 0 stay exact.

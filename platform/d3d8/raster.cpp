@@ -87,16 +87,44 @@ struct Rectangle {
   int64_t left, top, right, bottom;
 };
 
-// Rasterises rows rowFirst .. rowLast of the triangle (a band of the target, or all of it). With
-// `rect`, the triangle is half of that rectangle, whose two halves the fill rule would split
-// without overlap or gap: the whole rectangle is drawn from the triangle's planes.
-void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in, int rowFirst, int rowLast,
-                  const Rectangle* rect = nullptr) {
-  const ScreenVertex* v[3] = {&in[0], &in[1], &in[2]};
-  for (int i = 0; i < 3; ++i)
+// The shadings one draw call samples with, made once for each mip level and filter its triangles
+// pick, with their span routines: most calls draw many small triangles of one footprint.
+class ShadingCache {
+ public:
+  explicit ShadingCache(const DrawState& state) : state_(state) {}
+
+  const Shading& Get(Footprint f, bool gouraud, SpanFunction* span) {
+    Entry& e = entries_[std::min(f.level, kMaxLevels - 1)][f.minifying];
+    if (!e.made) {
+      e.shading = ShadingFor(state_, f);
+      e.made = true;
+    }
+    if (!e.span[gouraud]) e.span[gouraud] = SelectSpan(e.shading, gouraud);
+    *span = e.span[gouraud];
+    return e.shading;
+  }
+
+ private:
+  struct Entry {
+    bool made = false;
+    Shading shading;
+    SpanFunction span[2] = {nullptr, nullptr};
+  };
+  const DrawState& state_;
+  Entry entries_[kMaxLevels][2];
+};
+
+// Rasterises rows rowFirst .. rowLast of a convex polygon of three or four corners (a band of the
+// target, or all of it); a four-cornered one is a quad's two triangles (A, B, C) and (C, D, A), which
+// the fill rule would split along A C without overlap or gap, drawn from the planes of one of them.
+// With `rect`, the polygon is half of that rectangle, drawn whole the same way.
+void DrawPolygon(Target& target, ShadingCache& shadings, const DrawState& state, const ScreenVertex* const* corners,
+                 int n, int rowFirst, int rowLast, const Rectangle* rect = nullptr) {
+  const ScreenVertex* v[4] = {corners[0], corners[1], corners[2], n == 4 ? corners[3] : nullptr};
+  for (int i = 0; i < n; ++i)
     if (!(std::fabs(v[i]->x) < kMaxCoordinate && std::fabs(v[i]->y) < kMaxCoordinate)) return;
-  int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
+  int64_t X[4], Y[4];
+  for (int i = 0; i < n; ++i) {
     X[i] = Round(v[i]->x * kSubPixel);
     Y[i] = Round(v[i]->y * kSubPixel);
   }
@@ -104,13 +132,18 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
   if (area == 0) return;
   // With y pointing down, a positive area is clockwise on screen.
   if ((state.cull == D3DCULL_CCW && area < 0) || (state.cull == D3DCULL_CW && area > 0)) return;
-  if (area < 0) {
-    std::swap(v[1], v[2]);
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
+  if (area < 0) {  // corners turned clockwise: A C B, or A D C B
+    std::swap(v[1], v[n - 1]);
+    std::swap(X[1], X[n - 1]);
+    std::swap(Y[1], Y[n - 1]);
   }
-  int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-  int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+  int64_t minY = Y[0], maxY = Y[0], minX = X[0], maxX = X[0];
+  for (int i = 1; i < n; ++i) {
+    minY = std::min(minY, Y[i]);
+    maxY = std::max(maxY, Y[i]);
+    minX = std::min(minX, X[i]);
+    maxX = std::max(maxX, X[i]);
+  }
   int y0 = (int)std::max<int64_t>(rowFirst, -FloorDiv(-minY, 256));
   int y1 = (int)std::min<int64_t>(rowLast, FloorDiv(maxY, 256));
   int xLo = (int)std::max<int64_t>(0, -FloorDiv(-minX, 256));
@@ -123,12 +156,13 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
   }
   if (y0 > y1 || xLo > xHi) return;
 
-  // Edge i runs from vertex i to i + 1; inside means E > 0, or E == 0 on a top or left edge.
+  // Edge i runs from corner i to the next; inside means E > 0, or E == 0 on a top or left edge.
   // E(X, Y) = a X + b(Y) at pixel centre (X, Y).
   // bound[i]: edge i's bound on the previous row, moved by about delta[i] each row.
-  int64_t a[3], b[3], step[3], bound[3], delta[3];
-  for (int i = 0; i < 3; ++i) {
-    int j = (i + 1) % 3;
+  const int edges = rect ? 0 : n;
+  int64_t a[4], b[4], step[4], bound[4], delta[4];
+  for (int i = 0; i < edges; ++i) {
+    int j = (i + 1) % n;
     int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
     bool topLeft = dy < 0 || (dy == 0 && dx > 0);
     a[i] = -dy * 256;
@@ -146,10 +180,6 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
   const double invDet = 1.0 / ((px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]));
   Plane u = PlaneOf(px, py, invDet, v[0]->u, v[1]->u, v[2]->u);
   Plane w = PlaneOf(px, py, invDet, v[0]->v, v[1]->v, v[2]->v);
-  double w0 = state.texture ? state.texture->LevelAt(0).width : 1, h0 = state.texture ? state.texture->LevelAt(0).height : 1;
-  Shading sh = PrepareShading(state, (float)(u.dx * w0), (float)(w.dx * h0), (float)(u.dy * w0), (float)(w.dy * h0));
-  thread_local uint64_t draws = 0;
-  sh.draw = ++draws;
   // Colour planes; a span needs per-pixel colour only when the colour changes along x.
   Plane c[4];
   bool varies = false, gouraud = false;
@@ -159,15 +189,23 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
              ChannelOf(v[0]->color, k) != ChannelOf(v[2]->color, k);
     gouraud = gouraud || Round(c[k].dx * 65536.0) != 0;
   }
+  double w0 = state.texture ? state.texture->LevelAt(0).width : 1, h0 = state.texture ? state.texture->LevelAt(0).height : 1;
+  SpanFunction span;
+  Shading sh = shadings.Get(FootprintOf(state, (float)(u.dx * w0), (float)(w.dx * h0), (float)(u.dy * w0), (float)(w.dy * h0)),
+                            gouraud, &span);
+  thread_local uint64_t draws = 0;
+  sh.draw = ++draws;
   // Source-alpha blending of an untextured triangle with one alpha everywhere: at 0 it changes
   // nothing, at 255 it is a plain write.
   if (!sh.texels && sh.blend && sh.blendOp == D3DBLENDOP_ADD && sh.srcBlend == D3DBLEND_SRCALPHA &&
       sh.dstBlend == D3DBLEND_INVSRCALPHA && AlphaIsDiffuse(sh) && v[0]->color >> 24 == v[1]->color >> 24 &&
       v[0]->color >> 24 == v[2]->color >> 24) {
     if (v[0]->color >> 24 == 0) return;
-    if (v[0]->color >> 24 == 255) sh.blend = false;
+    if (v[0]->color >> 24 == 255) {
+      sh.blend = false;
+      span = SelectSpan(sh, gouraud);
+    }
   }
-  SpanFunction span = SelectSpan(sh, gouraud);
   Span sp;
   sp.ds = (float)(u.dx * sh.width);
   sp.dt = (float)(w.dx * sh.height);
@@ -180,7 +218,7 @@ void DrawTriangle(Target& target, const DrawState& state, const ScreenVertex* in
 
   for (int y = y0; y <= y1; ++y) {
     int64_t left = xLo, right = xHi;
-    for (int i = 0; i < 3 && !rect; ++i) {
+    for (int i = 0; i < edges; ++i) {
       int64_t bi = b[i] + (int64_t)(y - y0) * step[i];
       int64_t estimate = y == y0 ? bound[i] : bound[i] + delta[i];
       if (a[i] > 0) left = std::max(left, bound[i] = FirstInside(a[i], bi, estimate));
@@ -225,6 +263,47 @@ bool RectangleOf(const ScreenVertex* t, Rectangle* rect) {
   return true;
 }
 
+// Whether triangles (A, B, C) and (C, D, A), as quads are written, make a strictly convex quad
+// (at the rasteriser's sub-pixel precision) whose attributes lie in one plane closely enough that
+// drawing it whole from one triangle's planes changes no colour by half a unit or more and no texel
+// coordinate by 1/64 texel or more. width and height are the texture's, in texels (1 without one).
+bool QuadOf(const ScreenVertex* t, double width, double height) {
+  const ScreenVertex* p[4] = {&t[0], &t[1], &t[2], &t[4]};
+  if (!SameVertex(t[3], t[2]) || !SameVertex(t[5], t[0])) return false;
+  int64_t X[4], Y[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!(std::fabs(p[i]->x) < kMaxCoordinate && std::fabs(p[i]->y) < kMaxCoordinate)) return false;
+    X[i] = Round(p[i]->x * kSubPixel);
+    Y[i] = Round(p[i]->y * kSubPixel);
+  }
+  int turn = 0;  // the sign every corner must turn by
+  for (int i = 0; i < 4; ++i) {
+    int j = (i + 1) % 4, k = (i + 2) % 4;
+    int64_t cross = (X[j] - X[i]) * (Y[k] - Y[j]) - (Y[j] - Y[i]) * (X[k] - X[j]);
+    int sign = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (sign == 0 || (turn != 0 && sign != turn)) return false;
+    turn = sign;
+  }
+  double px[4], py[4];
+  for (int i = 0; i < 4; ++i) {
+    px[i] = (double)X[i] / kSubPixel;
+    py[i] = (double)Y[i] / kSubPixel;
+  }
+  const double invDet = 1.0 / ((px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]));
+  // The plane through A, B and C, read at D.
+  auto fits = [&](double a0, double a1, double a2, double a3, double tolerance) {
+    Plane plane = PlaneOf(px, py, invDet, a0, a1, a2);
+    return std::fabs(plane.Value(px[3], py[3], px[0], py[0]) - a3) < tolerance;
+  };
+  if (!fits(p[0]->u, p[1]->u, p[2]->u, p[3]->u, 1.0 / 64 / width) ||
+      !fits(p[0]->v, p[1]->v, p[2]->v, p[3]->v, 1.0 / 64 / height))
+    return false;
+  for (int k = 0; k < 4; ++k)
+    if (!fits(ChannelOf(p[0]->color, k), ChannelOf(p[1]->color, k), ChannelOf(p[2]->color, k), ChannelOf(p[3]->color, k), 0.5))
+      return false;
+  return true;
+}
+
 void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, const ScreenVertex& q) {
   double dx = (double)q.x - p.x, dy = (double)q.y - p.y;
   bool xMajor = std::fabs(dx) >= std::fabs(dy);
@@ -258,36 +337,47 @@ void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, con
 }  // namespace
 
 void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount) {
-  // The call as items: single triangles, or rectangles made of two. Each has its rows (a
+  // The call as items: single triangles, or quads and rectangles made of two. Each has its rows (a
   // conservative range), so a band passes over the items outside it at the cost of a comparison.
   struct Item {
     size_t first;  // triangle index
+    int corners;   // 3, or 4 for two triangles drawn as one
     bool rectangle;
     Rectangle rect;
     float top, bottom;
   };
+  const double width = state.texture ? state.texture->LevelAt(0).width : 1;
+  const double height = state.texture ? state.texture->LevelAt(0).height : 1;
   // Kept from call to call; the bands read this thread's list (a thread_local named in the lambda
   // would be each helper's own).
   thread_local std::vector<Item> kept;
   std::vector<Item>& items = kept;
   items.clear();
   for (size_t i = 0; i < triangleCount; ++i) {
-    Item item{i, false, {}, 0, 0};
-    item.rectangle = i + 1 < triangleCount && RectangleOf(vertices + 3 * i, &item.rect);
+    Item item{i, 3, false, {}, 0, 0};
     const ScreenVertex* v = vertices + 3 * i;
+    item.rectangle = i + 1 < triangleCount && RectangleOf(v, &item.rect);
+    if (!item.rectangle && i + 1 < triangleCount && QuadOf(v, width, height)) item.corners = 4;
     item.top = std::min({v[0].y, v[1].y, v[2].y}) - 1.0f;
     item.bottom = std::max({v[0].y, v[1].y, v[2].y}) + 1.0f;
-    if (item.rectangle) ++i;
+    if (item.corners == 4) {
+      item.top = std::min(item.top, v[4].y - 1.0f);
+      item.bottom = std::max(item.bottom, v[4].y + 1.0f);
+    }
+    if (item.rectangle || item.corners == 4) ++i;
     items.push_back(item);
   }
   int threads = RasterThreads();
   int bands = threads == 1 ? 1 : std::max(1, std::min(threads * 4, target.height / 16));
   auto band = [&](int k) {
     int first = target.height * k / bands, last = target.height * (k + 1) / bands - 1;
+    ShadingCache shadings(state);
     for (const Item& item : items) {
-      // NaN rows fail both tests and reach DrawTriangle, which refuses them.
+      // NaN rows fail both tests and reach DrawPolygon, which refuses them.
       if (item.bottom < (float)first || item.top > (float)last) continue;
-      DrawTriangle(target, state, vertices + 3 * item.first, first, last, item.rectangle ? &item.rect : nullptr);
+      const ScreenVertex* v = vertices + 3 * item.first;
+      const ScreenVertex* corners[4] = {&v[0], &v[1], &v[2], item.corners == 4 ? &v[4] : nullptr};
+      DrawPolygon(target, shadings, state, corners, item.corners, first, last, item.rectangle ? &item.rect : nullptr);
     }
   };
   if (bands == 1) band(0);

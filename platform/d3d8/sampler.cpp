@@ -7,7 +7,23 @@
 
 namespace plat::d3d8impl {
 
-Shading PrepareShading(const DrawState& state, float dsdx, float dtdx, float dsdy, float dtdy) {
+Footprint FootprintOf(const DrawState& state, float dsdx, float dtdx, float dsdy, float dtdy) {
+  Footprint f;
+  if (!state.texture) return f;
+  // Level of detail: log2 of the longer footprint axis, in level-0 texels per pixel, rounded to the
+  // nearest level. Level k starts where 0.5 log2(rho2) reaches k - 0.5, that is at rho2 = 2^(2k - 1),
+  // so comparing with those powers of two picks it without a logarithm.
+  double rx2 = (double)dsdx * dsdx + (double)dtdx * dtdx, ry2 = (double)dsdy * dsdy + (double)dtdy * dtdy;
+  double rho2 = std::max(rx2, ry2);
+  f.minifying = rho2 > 1.0;
+  if (f.minifying && state.mipFilter != D3DTEXF_NONE) {
+    const int last = state.texture->LevelCount() - 1;
+    for (double start = 2.0; f.level < last && rho2 >= start; start *= 4.0) ++f.level;
+  }
+  return f;
+}
+
+Shading ShadingFor(const DrawState& state, Footprint footprint) {
   Shading sh;
   sh.colorOp = state.colorOp;
   sh.colorArg1 = state.colorArg1;
@@ -22,21 +38,16 @@ Shading PrepareShading(const DrawState& state, float dsdx, float dtdx, float dsd
   sh.addressU = state.addressU;
   sh.addressV = state.addressV;
   if (!state.texture) return sh;
-  // Level of detail: log2 of the longer footprint axis, in level-0 texels per pixel.
-  double rx2 = (double)dsdx * dsdx + (double)dtdx * dtdx, ry2 = (double)dsdy * dsdy + (double)dtdy * dtdy;
-  double rho2 = std::max(rx2, ry2);
-  bool minifying = rho2 > 1.0;
-  int level = 0;
-  if (minifying && state.mipFilter != D3DTEXF_NONE) {
-    double lambda = 0.5 * std::log2(rho2);
-    level = std::min((int)std::floor(lambda + 0.5), state.texture->LevelCount() - 1);
-  }
-  const Level& l = state.texture->LevelAt(level);
+  const Level& l = state.texture->LevelAt(footprint.level);
   sh.texels = l.texels;
   sh.width = l.width;
   sh.height = l.height;
-  sh.bilinear = (minifying ? state.minFilter : state.magFilter) == D3DTEXF_LINEAR;
+  sh.bilinear = (footprint.minifying ? state.minFilter : state.magFilter) == D3DTEXF_LINEAR;
   return sh;
+}
+
+Shading PrepareShading(const DrawState& state, float dsdx, float dtdx, float dsdy, float dtdy) {
+  return ShadingFor(state, FootprintOf(state, dsdx, dtdx, dsdy, dtdy));
 }
 
 }  // namespace plat::d3d8impl

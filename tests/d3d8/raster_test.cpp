@@ -120,6 +120,80 @@ TEST_F(D3D8Test, HalfAlphaQuadBlendsNoPixelTwice) {
   EXPECT_EQ(f.At(61, 30) & 0xFFFFFF, 0u);
 }
 
+// Two triangles written as a quad, (A, B, C) and (C, D, A), drawn in one call and as two calls of
+// one triangle each (which nothing can join): convex quads are drawn whole, and whether joined or
+// not, the one call must cover exactly what the two do, and no pixel twice where they do not overlap.
+TEST_F(D3D8Test, QuadsCoverWhatTheirTwoTrianglesCover) {
+  struct Case {
+    const char* name;
+    float corners[4][2];
+    bool simple;  // the two triangles do not overlap
+  };
+  const Case cases[] = {
+      {"rotated square", {{20, 4}, {52, 20}, {36, 52}, {4, 36}}, true},
+      {"ring segment", {{30.2f, 10.1f}, {30.7f, 2.3f}, {41.9f, 4.6f}, {37.6f, 11.7f}}, true},
+      {"thin sliver", {{2.5f, 60.2f}, {61.3f, 3.1f}, {61.9f, 3.8f}, {3.1f, 60.9f}}, true},
+      {"anticlockwise", {{4, 36}, {36, 52}, {52, 20}, {20, 4}}, true},
+      {"dart split inside", {{24, 32}, {8, 8}, {56, 32}, {8, 56}}, true},
+      {"dart split outside", {{8, 8}, {56, 32}, {8, 56}, {24, 32}}, false},
+      {"D on A", {{10, 10}, {50, 12}, {30, 50}, {10, 10}}, true},
+      {"three in a line", {{10, 10}, {30, 10}, {50, 10}, {30, 50}}, true},
+      {"partly off the target", {{-20.5f, 10}, {40, -15.2f}, {70.3f, 40}, {10, 80}}, true},
+      {"bow tie", {{8, 8}, {56, 56}, {56, 8}, {8, 56}}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<TestVertex> v;
+    for (const auto& p : c.corners) v.push_back({p[0], p[1], 0, 0x80FFFFFFu, 0, 0});
+    const std::vector<WORD> quad = {0, 1, 2, 2, 3, 0};
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, quad), D3D_OK);
+    Frame whole = BackBuffer();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, {0, 1, 2}), D3D_OK);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, {2, 3, 0}), D3D_OK);
+    Frame halves = BackBuffer();
+    EXPECT_EQ(whole.pixels, halves.pixels) << c.name;
+    int covered = 0;
+    for (DWORD p : whole.pixels) {
+      if (c.simple) {
+        ASSERT_TRUE((p & 0xFFFFFF) == 0 || (p & 0xFFFFFF) == 0x808080u) << c.name << " " << std::hex << p;
+      }
+      covered += (p & 0xFFFFFF) != 0;
+    }
+    EXPECT_GT(covered, 0) << c.name;
+  }
+}
+
+// Shading across a quad drawn whole comes from one triangle's planes: with a colour and texture
+// gradient on a ring segment (the attributes lie in one plane), no pixel moves by more than one unit.
+TEST_F(D3D8Test, QuadDrawnWholeShadesLikeItsTwoTriangles) {
+  IDirect3DTexture8* tex = MakeTexture(32, 32, Coded);
+  device_->SetTexture(0, tex);
+  // A segment of a ring of radii 14 and 30 round (32, 32), transparent inside, as the game draws them.
+  auto at = [](float r, float angle, DWORD color, float v) {
+    return TestVertex{32 + r * std::cos(angle), 32 + r * std::sin(angle), 0, color, 0.5f, v};
+  };
+  std::vector<TestVertex> v = {at(14, 0.2f, 0x00FF8040u, 0.25f), at(30, 0.2f, 0xFFFF8040u, 0.75f),
+                               at(14, 1.1f, 0x00FF8040u, 0.25f), at(30, 1.1f, 0xFFFF8040u, 0.75f)};
+  const std::vector<WORD> quad = {0, 1, 3, 3, 2, 0};  // the ring writer's order
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+  ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, quad), D3D_OK);
+  Frame whole = BackBuffer();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+  ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, {0, 1, 3}), D3D_OK);
+  ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, {3, 2, 0}), D3D_OK);
+  Frame halves = BackBuffer();
+  int worst = 0, drawn = 0;
+  for (size_t p = 0; p < whole.pixels.size(); ++p) {
+    drawn += halves.pixels[p] != 0xFF102030u;
+    for (int shift = 0; shift < 32; shift += 8)
+      worst = std::max(worst, std::abs((int)((whole.pixels[p] >> shift) & 0xFF) - (int)((halves.pixels[p] >> shift) & 0xFF)));
+  }
+  EXPECT_GT(drawn, 100);
+  EXPECT_LE(worst, 1);
+  tex->Release();
+}
+
 TEST_F(D3D8Test, FullScreenQuadCoversEveryPixelOnce) {
   SetShader(D3DBLENDOP_ADD, D3DBLEND_ONE, D3DBLEND_ONE);
   std::vector<TestVertex> v;
