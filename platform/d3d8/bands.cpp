@@ -2,6 +2,7 @@
 // rows of one draw call at a time.
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,12 +21,18 @@ namespace {
 // Thread t takes bands t, t + T, ... first, so the same rows stay in the same core's cache from
 // one draw call to the next, then any band still free: a thread the system runs slowly holds up
 // no more than a band, and helpers that wake late find nothing left and take no part.
+//
+// Draw calls come many to a frame, so handing one over takes no lock: the call is published, then
+// its generation; helpers spinning between calls see it at once. Only helpers that have gone to
+// sleep need the mutex and a wake-up.
 class BandWorkers {
  public:
+  static constexpr int kMaxBands = 1024;
+
   ~BandWorkers() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
+      stop_.store(true);
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
@@ -34,83 +41,93 @@ class BandWorkers {
   // Runs job(0 .. bands - 1) on up to `threads` threads, the calling one included, and returns when
   // all bands are done.
   void Run(int threads, int bands, const std::function<void(int)>& job) {
+    bands = std::min(bands, kMaxBands);
     while ((int)threads_.size() < threads - 1) {
       int index = (int)threads_.size() + 1;
       threads_.emplace_back([this, index] { Loop(index); });
     }
-    bool sleeping;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if ((int)claims_.size() < bands) std::vector<std::atomic<uint64_t>>(bands).swap(claims_);
-      job_ = &job;
-      bands_ = bands;
-      threads_used_ = threads;
-      claimed_ = 0;
-      generation_.store(generation_.load() + 1, std::memory_order_release);
-      sleeping = sleepers_ > 0;
+    job_.store(&job, std::memory_order_relaxed);
+    bands_.store(bands, std::memory_order_relaxed);
+    threads_used_.store(threads, std::memory_order_relaxed);
+    claimed_.store(0, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    const uint64_t generation = generation_.load() + 1;
+    generation_.store(generation);
+    if (sleepers_.load() > 0) {
+      { std::lock_guard<std::mutex> lock(mutex_); }
+      wake_.notify_all();
     }
-    if (sleeping) wake_.notify_all();
-    Work(0, job, bands, threads, generation_.load());
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return active_ == 0; });
-    job_ = nullptr;
-    bands_ = 0;
+    Work(0, job, bands, threads, generation);
+    WaitUntil([this, bands] { return done_.load(std::memory_order_acquire) == bands; });
   }
 
  private:
+  // Spins briefly, then yields: the bands left are short.
+  template <typename Done>
+  static void WaitUntil(Done done) {
+    for (int spin = 0; !done(); ++spin) {
+      if (spin < 4096) _mm_pause();
+      else std::this_thread::yield();
+    }
+  }
+
+  // Generations only grow, so a helper that read an earlier call's generation (it woke late, and
+  // the call may since have been replaced) can claim nothing.
   bool Claim(int band, uint64_t generation) {
-    if (claims_[band].exchange(generation) == generation) return false;
-    ++claimed_;
-    return true;
+    uint64_t last = claims_[band].load();
+    while (last < generation)
+      if (claims_[band].compare_exchange_weak(last, generation)) {
+        claimed_.fetch_add(1);
+        return true;
+      }
+    return false;
   }
 
   void Work(int self, const std::function<void(int)>& job, int bands, int threads, uint64_t generation) {
+    auto run = [&](int k) {
+      job(k);
+      done_.fetch_add(1, std::memory_order_release);
+    };
     for (int k = self; k < bands; k += threads)
-      if (Claim(k, generation)) job(k);
-    for (int k = 0; k < bands && claimed_ < bands; ++k)
-      if (Claim(k, generation)) job(k);
+      if (Claim(k, generation)) run(k);
+    for (int k = 0; k < bands && claimed_.load() < bands; ++k)
+      if (Claim(k, generation)) run(k);
   }
 
   void Loop(int index) {
     uint64_t seen = 0;
     for (;;) {
-      const std::function<void(int)>* job;
-      int bands, threads;
       // Draw calls come in quick succession within a frame: look out for the next one for a couple
       // of milliseconds before sleeping, since waking a sleeping thread costs more than a band.
       auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-      for (int spin = 1; generation_.load(std::memory_order_acquire) == seen; ++spin) {
+      for (int spin = 1; generation_.load() == seen && !stop_.load(); ++spin) {
         _mm_pause();
         if (spin % 256 == 0 && std::chrono::steady_clock::now() > until) break;
       }
-      {
+      if (generation_.load() == seen) {
         std::unique_lock<std::mutex> lock(mutex_);
-        ++sleepers_;
-        wake_.wait(lock, [&] { return stop_ || generation_.load() != seen; });
-        --sleepers_;
-        if (stop_) return;
-        seen = generation_.load();
-        if (!job_ || claimed_ >= bands_ || index >= threads_used_) continue;
-        ++active_;
-        job = job_;
-        bands = bands_;
-        threads = threads_used_;
+        sleepers_.fetch_add(1);
+        wake_.wait(lock, [&] { return stop_.load() || generation_.load() != seen; });
+        sleepers_.fetch_sub(1);
       }
-      Work(index, *job, bands, threads, seen);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--active_ == 0) done_.notify_one();
+      if (stop_.load()) return;
+      // The call as published with this generation; should the next call be half written over it
+      // meanwhile, this one's bands are all claimed and the helper claims none.
+      seen = generation_.load();
+      const std::function<void(int)>* job = job_.load(std::memory_order_relaxed);
+      int bands = bands_.load(std::memory_order_relaxed), threads = threads_used_.load(std::memory_order_relaxed);
+      if (job && index < threads && claimed_.load() < bands) Work(index, *job, bands, threads, seen);
     }
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
+  std::condition_variable wake_;
   std::vector<std::thread> threads_;
-  std::vector<std::atomic<uint64_t>> claims_;  // the generation each band was last claimed in
-  const std::function<void(int)>* job_ = nullptr;
-  std::atomic<int> claimed_{0};
-  int bands_ = 0, threads_used_ = 0, active_ = 0, sleepers_ = 0;
+  std::atomic<uint64_t> claims_[kMaxBands] = {};  // the generation each band was last claimed in
+  std::atomic<const std::function<void(int)>*> job_{nullptr};
+  std::atomic<int> bands_{0}, threads_used_{0}, claimed_{0}, done_{0}, sleepers_{0};
   std::atomic<uint64_t> generation_{0};
-  bool stop_ = false;
+  std::atomic<bool> stop_{false};
 };
 
 }  // namespace

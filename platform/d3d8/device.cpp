@@ -434,7 +434,7 @@ class Device final : public IDirect3DDevice8 {
     }
     if (!Usable() || count == 0) return D3D_OK;
     DrawState state = CurrentState();
-    scratch_.resize(elements);
+    if (scratch_.size() < elements) scratch_.resize(elements);  // grown only: resizing would clear it
     TransformVertices(state, stream_->Data(), indices, indexed ? baseVertex_ : startVertex, elements, scratch_.data());
     if (type == D3DPT_TRIANGLELIST) DrawTriangles(target_, state, scratch_.data(), count);
     else if (type == D3DPT_LINELIST) DrawLines(target_, state, scratch_.data(), count);

@@ -337,13 +337,13 @@ void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, con
 }  // namespace
 
 void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount) {
-  // The call as items: single triangles, or quads and rectangles made of two. Each has its rows (a
-  // conservative range), so a band passes over the items outside it at the cost of a comparison.
+  // The call as items: single triangles, or pairs written as quads are, (A, B, C) and (C, D, A). Each
+  // has its rows (a conservative range), so a band passes over the items outside it at the cost of
+  // a comparison; what a pair makes (a rectangle, a quad drawn whole, or two triangles after all) is
+  // found by the bands, in parallel.
   struct Item {
     size_t first;  // triangle index
-    int corners;   // 3, or 4 for two triangles drawn as one
-    bool rectangle;
-    Rectangle rect;
+    bool pair;
     float top, bottom;
   };
   const double width = state.texture ? state.texture->LevelAt(0).width : 1;
@@ -354,17 +354,15 @@ void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* v
   std::vector<Item>& items = kept;
   items.clear();
   for (size_t i = 0; i < triangleCount; ++i) {
-    Item item{i, 3, false, {}, 0, 0};
     const ScreenVertex* v = vertices + 3 * i;
-    item.rectangle = i + 1 < triangleCount && RectangleOf(v, &item.rect);
-    if (!item.rectangle && i + 1 < triangleCount && QuadOf(v, width, height)) item.corners = 4;
+    Item item{i, i + 1 < triangleCount && SameVertex(v[3], v[2]) && SameVertex(v[5], v[0]), 0, 0};
     item.top = std::min({v[0].y, v[1].y, v[2].y}) - 1.0f;
     item.bottom = std::max({v[0].y, v[1].y, v[2].y}) + 1.0f;
-    if (item.corners == 4) {
+    if (item.pair) {
       item.top = std::min(item.top, v[4].y - 1.0f);
       item.bottom = std::max(item.bottom, v[4].y + 1.0f);
+      ++i;
     }
-    if (item.rectangle || item.corners == 4) ++i;
     items.push_back(item);
   }
   int threads = RasterThreads();
@@ -376,8 +374,19 @@ void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* v
       // NaN rows fail both tests and reach DrawPolygon, which refuses them.
       if (item.bottom < (float)first || item.top > (float)last) continue;
       const ScreenVertex* v = vertices + 3 * item.first;
-      const ScreenVertex* corners[4] = {&v[0], &v[1], &v[2], item.corners == 4 ? &v[4] : nullptr};
-      DrawPolygon(target, shadings, state, corners, item.corners, first, last, item.rectangle ? &item.rect : nullptr);
+      const ScreenVertex* corners[4] = {&v[0], &v[1], &v[2], item.pair ? &v[4] : nullptr};
+      Rectangle rect;
+      if (!item.pair) {
+        DrawPolygon(target, shadings, state, corners, 3, first, last);
+      } else if (RectangleOf(v, &rect)) {
+        DrawPolygon(target, shadings, state, corners, 3, first, last, &rect);
+      } else if (QuadOf(v, width, height)) {
+        DrawPolygon(target, shadings, state, corners, 4, first, last);
+      } else {
+        DrawPolygon(target, shadings, state, corners, 3, first, last);
+        const ScreenVertex* second[3] = {&v[3], &v[4], &v[5]};
+        DrawPolygon(target, shadings, state, second, 3, first, last);
+      }
     }
   };
   if (bands == 1) band(0);
