@@ -102,6 +102,7 @@ class Device final : public IDirect3DDevice8 {
   }
 
   HRESULT Present(const RECT* source, const RECT* dest, HWND override, const RGNDATA* dirty) override {
+    Flush();
     UpdateLevel();
     HRESULT hr = level_ == Level::kOperational ? D3D_OK : D3DERR_DEVICELOST;
     if (SUCCEEDED(hr) && !PresentsSkipped()) {
@@ -183,7 +184,10 @@ class Device final : public IDirect3DDevice8 {
 
   HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
     HRESULT hr = (count != 0 && !rects) ? D3DERR_INVALIDCALL : D3D_OK;
-    if (SUCCEEDED(hr) && Usable() && (flags & D3DCLEAR_TARGET)) ClearTarget(count, rects, color);
+    if (SUCCEEDED(hr) && Usable() && (flags & D3DCLEAR_TARGET)) {
+      Flush();
+      ClearTarget(count, rects, color);
+    }
     if (JournalOn()) Record("Clear", {count, Ptr(rects), flags, color, FloatArg(z), stencil}, hr);
     return hr;
   }
@@ -255,7 +259,8 @@ class Device final : public IDirect3DDevice8 {
   }
 
   // ---- for the test surface ----
-  d3d8test::Frame Readback(bool quantise) const {
+  d3d8test::Frame Readback(bool quantise) {
+    Flush();
     d3d8test::Frame frame;
     frame.width = target_.width;
     frame.height = target_.height;
@@ -276,6 +281,7 @@ class Device final : public IDirect3DDevice8 {
 
  private:
   ~Device() {
+    pending_.clear();
     Bind(texture_, (Texture*)nullptr);
     Bind(stream_, (VertexBuffer*)nullptr);
     Bind(indices_, (IndexBuffer*)nullptr);
@@ -332,7 +338,10 @@ class Device final : public IDirect3DDevice8 {
     }
   }
 
+  // A new back buffer: what was waiting for the old one is dropped with it.
   void ApplyParameters(const D3DPRESENT_PARAMETERS& params) {
+    pending_.clear();
+    stored_ = 0;
     params_ = params;
     target_.width = (int)params.BackBufferWidth;
     target_.height = (int)params.BackBufferHeight;
@@ -433,14 +442,29 @@ class Device final : public IDirect3DDevice8 {
       return D3DERR_INVALIDCALL;
     }
     if (!Usable() || count == 0) return D3D_OK;
-    DrawState state = CurrentState();
-    if (scratch_.size() < elements) scratch_.resize(elements);  // grown only: resizing would clear it
-    TransformVertices(state, stream_->Data(), indices, indexed ? baseVertex_ : startVertex, elements, scratch_.data());
-    if (type == D3DPT_TRIANGLELIST) DrawTriangles(target_, state, scratch_.data(), count);
-    else if (type == D3DPT_LINELIST) DrawLines(target_, state, scratch_.data(), count);
-    else DrawPoints(target_, state, scratch_.data(), count);
+    // The call waits, with its vertices in screen space, until the frame is read or shown.
+    if (stored_ + elements > store_.size()) store_.resize(std::max<size_t>(stored_ + elements, 2 * store_.size()));
+    pending_.push_back({CurrentState(), type, stored_, count});
+    TransformVertices(pending_.back().state, stream_->Data(), indices, indexed ? baseVertex_ : startVertex, elements,
+                      store_.data() + stored_);
+    stored_ += elements;
+    if (stored_ >= kMaxPendingVertices) Flush();
     return D3D_OK;
   }
+
+ public:
+  // Rasterises the waiting draw calls, in order.
+  void Flush() {
+    if (pending_.empty()) return;
+    DrawBatches(target_, pending_.data(), pending_.size(), store_.data());
+    pending_.clear();
+    stored_ = 0;
+  }
+
+ private:
+  // Draw calls wait for the frame to be read or shown, so that its rasteriser bands are handed over
+  // once; a frame that is never shown is drawn once it holds this many vertices.
+  static constexpr size_t kMaxPendingVertices = 1 << 20;
 
   std::atomic<DWORD> refs_{1};
   IDirect3D8* owner_;
@@ -460,13 +484,19 @@ class Device final : public IDirect3DDevice8 {
   VertexBuffer* stream_ = nullptr;
   IndexBuffer* indices_ = nullptr;
   UINT baseVertex_ = 0;
-  std::vector<ScreenVertex> scratch_;
+  std::vector<Batch> pending_;
+  std::vector<ScreenVertex> store_;  // grown only: resizing would clear it
+  size_t stored_ = 0;
 };
 
 }  // namespace
 
 IDirect3DDevice8* CreateDeviceObject(IDirect3D8* owner, HWND window, const D3DPRESENT_PARAMETERS& params) {
   return new Device(owner, window, params);
+}
+
+void FlushPendingDraws() {
+  for (Device* device : LiveList()) device->Flush();
 }
 
 }  // namespace plat::d3d8impl

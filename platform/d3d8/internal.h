@@ -132,11 +132,23 @@ struct ScreenVertex {
   float u, v;
 };
 
-// Rasterises primitives of one draw call with one state into the target. Vertices arrive already
-// transformed; the rasteriser scissors to the target itself.
-void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount);
-void DrawLines(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t lineCount);
-void DrawPoints(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t pointCount);
+// One draw call waiting to be rasterised: its state, its primitives, and where their screen
+// vertices start in the device's store (three a triangle, two a line, one a point).
+struct Batch {
+  DrawState state;
+  D3DPRIMITIVETYPE type;
+  size_t first;  // vertex index
+  size_t count;  // primitives
+};
+
+// Rasterises the batches in order into the target (raster.cpp): vertices arrive already
+// transformed, and the rasteriser scissors to the target itself. With several raster threads, each
+// draws every batch within its own bands of rows, so a frame's draw calls cost one hand-over.
+void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const ScreenVertex* vertices);
+
+// Rasterises what every device has waiting (device.cpp): before a texture's texels change or the
+// texture goes, since waiting draws still read it.
+void FlushPendingDraws();
 
 // Runs job(0 .. bands - 1) on up to `threads` threads, the calling one included, and returns when
 // every band is done (bands.cpp). Each band is run exactly once.

@@ -1,9 +1,10 @@
 // The rasteriser: triangles with fixed-point (1/256 px) edge functions and the top-left fill rule,
 // spans solved per row (no per-pixel edge tests), scissored to the target; a quad's two halves
-// that make an axis-aligned rectangle are drawn as that rectangle; lines by the nearest pixel
-// along the major axis (with or without the last pixel); points as the nearest pixel. Colour and
-// texture coordinates are affine planes sampled at pixel centres. A draw call can be split into
-// bands of rows drawn by several threads (one by default; the threads are in bands.cpp).
+// that make an axis-aligned rectangle or a convex quad are drawn as that one shape; lines by the
+// nearest pixel along the major axis (with or without the last pixel); points as the nearest pixel.
+// Colour and texture coordinates are affine planes sampled at pixel centres. A frame's draw calls
+// can be split into bands of rows drawn by several threads (one by default; the threads are in
+// bands.cpp).
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -58,8 +59,13 @@ double ChannelOf(uint32_t argb, int k) { return (double)((argb >> (8 * k)) & 0xF
 // Texel coordinates of the shading's level: bilinear samples centre on texels at half texels.
 double TexelOffset(const Shading& sh) { return sh.bilinear ? 0.5 : 0.0; }
 
-void FillPixel(Target& target, const Shading& sh, SpanFunction span, int x, int y, const ScreenVertex& v) {
-  if (x < 0 || y < 0 || x >= target.width || y >= target.height) return;
+// Rows: the band being drawn.
+struct Rows {
+  int first, last;
+};
+
+void FillPixel(Target& target, const Shading& sh, SpanFunction span, int x, int y, const ScreenVertex& v, Rows rows) {
+  if (x < 0 || y < rows.first || x >= target.width || y > rows.last) return;
   Span sp;
   sp.dst = target.pixels.data() + (size_t)y * target.width + x;
   sp.count = 1;
@@ -304,7 +310,7 @@ bool QuadOf(const ScreenVertex* t, double width, double height) {
   return true;
 }
 
-void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, const ScreenVertex& q) {
+void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, const ScreenVertex& q, Rows rows) {
   double dx = (double)q.x - p.x, dy = (double)q.y - p.y;
   bool xMajor = std::fabs(dx) >= std::fabs(dy);
   double from = std::floor((xMajor ? p.x : p.y) + 0.5), to = std::floor((xMajor ? q.x : q.y) + 0.5);
@@ -330,81 +336,77 @@ void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, con
     }
     int x = xMajor ? (int)major : (int)std::floor(at.x + 0.5);
     int y = xMajor ? (int)std::floor(at.y + 0.5) : (int)major;
-    FillPixel(target, sh, SelectSpan(sh, false), x, y, at);
+    FillPixel(target, sh, SelectSpan(sh, false), x, y, at, rows);
   }
 }
 
-}  // namespace
-
-void DrawTriangles(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount) {
-  // The call as items: single triangles, or pairs written as quads are, (A, B, C) and (C, D, A). Each
-  // has its rows (a conservative range), so a band passes over the items outside it at the cost of
-  // a comparison; what a pair makes (a rectangle, a quad drawn whole, or two triangles after all) is
-  // found by the bands, in parallel.
-  struct Item {
-    size_t first;  // triangle index
-    bool pair;
-    float top, bottom;
-  };
+// The rows `rows` of one call's triangles: single triangles, or pairs written as quads are, (A, B,
+// C) and (C, D, A), drawn as the rectangle or convex quad they make, or as two triangles after all.
+// A triangle or pair outside the rows costs a comparison (its rows are a conservative range).
+void DrawTriangleRows(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount,
+                      Rows rows) {
   const double width = state.texture ? state.texture->LevelAt(0).width : 1;
   const double height = state.texture ? state.texture->LevelAt(0).height : 1;
-  // Kept from call to call; the bands read this thread's list (a thread_local named in the lambda
-  // would be each helper's own).
-  thread_local std::vector<Item> kept;
-  std::vector<Item>& items = kept;
-  items.clear();
+  ShadingCache shadings(state);
   for (size_t i = 0; i < triangleCount; ++i) {
     const ScreenVertex* v = vertices + 3 * i;
-    Item item{i, i + 1 < triangleCount && SameVertex(v[3], v[2]) && SameVertex(v[5], v[0]), 0, 0};
-    item.top = std::min({v[0].y, v[1].y, v[2].y}) - 1.0f;
-    item.bottom = std::max({v[0].y, v[1].y, v[2].y}) + 1.0f;
-    if (item.pair) {
-      item.top = std::min(item.top, v[4].y - 1.0f);
-      item.bottom = std::max(item.bottom, v[4].y + 1.0f);
+    const bool pair = i + 1 < triangleCount && SameVertex(v[3], v[2]) && SameVertex(v[5], v[0]);
+    float top = std::min({v[0].y, v[1].y, v[2].y}), bottom = std::max({v[0].y, v[1].y, v[2].y});
+    if (pair) {
+      top = std::min(top, v[4].y);
+      bottom = std::max(bottom, v[4].y);
       ++i;
     }
-    items.push_back(item);
-  }
-  int threads = RasterThreads();
-  int bands = threads == 1 ? 1 : std::max(1, std::min(threads * 4, target.height / 16));
-  auto band = [&](int k) {
-    int first = target.height * k / bands, last = target.height * (k + 1) / bands - 1;
-    ShadingCache shadings(state);
-    for (const Item& item : items) {
-      // NaN rows fail both tests and reach DrawPolygon, which refuses them.
-      if (item.bottom < (float)first || item.top > (float)last) continue;
-      const ScreenVertex* v = vertices + 3 * item.first;
-      const ScreenVertex* corners[4] = {&v[0], &v[1], &v[2], item.pair ? &v[4] : nullptr};
-      Rectangle rect;
-      if (!item.pair) {
-        DrawPolygon(target, shadings, state, corners, 3, first, last);
-      } else if (RectangleOf(v, &rect)) {
-        DrawPolygon(target, shadings, state, corners, 3, first, last, &rect);
-      } else if (QuadOf(v, width, height)) {
-        DrawPolygon(target, shadings, state, corners, 4, first, last);
-      } else {
-        DrawPolygon(target, shadings, state, corners, 3, first, last);
-        const ScreenVertex* second[3] = {&v[3], &v[4], &v[5]};
-        DrawPolygon(target, shadings, state, second, 3, first, last);
-      }
+    // NaN rows fail both tests and reach DrawPolygon, which refuses them.
+    if (bottom + 1.0f < (float)rows.first || top - 1.0f > (float)rows.last) continue;
+    const ScreenVertex* corners[4] = {&v[0], &v[1], &v[2], pair ? &v[4] : nullptr};
+    Rectangle rect;
+    if (!pair) {
+      DrawPolygon(target, shadings, state, corners, 3, rows.first, rows.last);
+    } else if (RectangleOf(v, &rect)) {
+      DrawPolygon(target, shadings, state, corners, 3, rows.first, rows.last, &rect);
+    } else if (QuadOf(v, width, height)) {
+      DrawPolygon(target, shadings, state, corners, 4, rows.first, rows.last);
+    } else {
+      DrawPolygon(target, shadings, state, corners, 3, rows.first, rows.last);
+      const ScreenVertex* second[3] = {&v[3], &v[4], &v[5]};
+      DrawPolygon(target, shadings, state, second, 3, rows.first, rows.last);
     }
-  };
-  if (bands == 1) band(0);
-  else RunBands(threads, bands, band);
+  }
 }
 
-void DrawLines(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t lineCount) {
-  for (size_t i = 0; i < lineCount; ++i) DrawLine(target, state, vertices[2 * i], vertices[2 * i + 1]);
-}
-
-void DrawPoints(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t pointCount) {
+void DrawPointRows(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t pointCount, Rows rows) {
   Shading sh = PrepareShading(state, 0, 0, 0, 0);
   SpanFunction span = SelectSpan(sh, false);
   for (size_t i = 0; i < pointCount; ++i) {
     const ScreenVertex& v = vertices[i];
     if (!(std::fabs(v.x) < kMaxCoordinate && std::fabs(v.y) < kMaxCoordinate)) continue;
-    FillPixel(target, sh, span, (int)std::floor(v.x + 0.5), (int)std::floor(v.y + 0.5), v);
+    FillPixel(target, sh, span, (int)std::floor(v.x + 0.5), (int)std::floor(v.y + 0.5), v, rows);
   }
+}
+
+}  // namespace
+
+void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const ScreenVertex* vertices) {
+  if (batchCount == 0) return;
+  int threads = RasterThreads();
+  int bands = threads == 1 ? 1 : std::max(1, std::min(threads * 4, target.height / 16));
+  auto band = [&](int k) {
+    const Rows rows{target.height * k / bands, target.height * (k + 1) / bands - 1};
+    for (size_t b = 0; b < batchCount; ++b) {
+      const Batch& batch = batches[b];
+      const ScreenVertex* v = vertices + batch.first;
+      if (batch.type == D3DPT_TRIANGLELIST) {
+        DrawTriangleRows(target, batch.state, v, batch.count, rows);
+      } else if (batch.type == D3DPT_LINELIST) {
+        for (size_t i = 0; i < batch.count; ++i) DrawLine(target, batch.state, v[2 * i], v[2 * i + 1], rows);
+      } else {
+        DrawPointRows(target, batch.state, v, batch.count, rows);
+      }
+    }
+  };
+  if (bands == 1) band(0);
+  else RunBands(threads, bands, band);
 }
 
 }  // namespace plat::d3d8impl

@@ -53,11 +53,15 @@ DWORD Texture::AddRef() { return ++refs_; }
 DWORD Texture::Release() {
   DWORD left = --refs_;
   if (JournalOn()) Record("Texture::Release", {Ptr(this)}, (HRESULT)left);
-  if (left == 0) delete this;
+  if (left == 0) {
+    FlushPendingDraws();
+    delete this;
+  }
   return left;
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+  FlushPendingDraws();
   HRESULT hr = D3D_OK;
   if (!locked || level >= (UINT)levelCount_) {
     hr = D3DERR_INVALIDCALL;

@@ -189,6 +189,47 @@ TEST_F(D3D8Test, BoundTextureOutlivesItsLastRelease) {
   kept->Release();
 }
 
+// Draw calls wait for the frame to be read or shown; they still draw with the texels of their
+// time, a texture released before then draws as it was, and a partial clear covers only what came
+// before it. The same on one raster thread and on four.
+TEST_F(D3D8Test, WaitingDrawsKeepTheirOrderAndTheirTexels) {
+  for (int threads : {1, 4}) {
+    t::SetRasterThreads(threads);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    IDirect3DTexture8* changed = MakeTexture(2, 2, [](int, int) { return 0xFF00FF00u; });
+    IDirect3DTexture8* released = MakeTexture(2, 2, [](int, int) { return 0xFF0000FFu; });
+    std::vector<TestVertex> v;
+    std::vector<WORD> i;
+    AddQuad(v, i, 0, 0, 8, 64, 0xFFFFFFFFu);
+    device_->SetTexture(0, changed);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(changed->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int k = 0; k < 4; ++k) static_cast<DWORD*>(locked.pBits)[k] = 0xFFFF0000u;
+    changed->UnlockRect(0);
+    for (TestVertex& p : v) p.x += 8;
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+    device_->SetTexture(0, released);
+    for (TestVertex& p : v) p.x += 8;
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+    device_->SetTexture(0, nullptr);
+    EXPECT_EQ(released->Release(), 0u);
+    std::vector<TestVertex> across;
+    std::vector<WORD> j;
+    AddQuad(across, j, 0, 40, 64, 64, 0xFF808080u);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, across, j), D3D_OK);
+    D3DRECT lower{0, 56, 64, 64};
+    ASSERT_EQ(device_->Clear(1, &lower, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), D3D_OK);
+    t::Frame f = t::BackBuffer();
+    EXPECT_EQ(f.At(4, 4), 0xFF00FF00u) << threads;   // drawn before the texels changed
+    EXPECT_EQ(f.At(12, 4), 0xFFFF0000u) << threads;  // after
+    EXPECT_EQ(f.At(20, 4), 0xFF0000FFu) << threads;  // its texture gone before the frame was read
+    EXPECT_EQ(f.At(30, 48), 0xFF808080u) << threads;
+    EXPECT_EQ(f.At(30, 60), 0xFF102030u) << threads;
+    changed->Release();
+  }
+}
+
 TEST_F(D3D8Test, NewTexturesAreZeroedWithPitchFourTimesWidth) {
   IDirect3DTexture8* tex = nullptr;
   ASSERT_EQ(device_->CreateTexture(48, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);

@@ -354,12 +354,33 @@ TEST_F(D3D8Test, BandedRasterisingDrawsTheSameFrame) {
   std::vector<WORD> i;
   for (int k = 0; k < 12; ++k)
     AddQuad(v, i, 3.0f * k - 5, 5.5f * k - 7, 3.0f * k + 40, 5.5f * k + 20.3f, 0x90FFFFFFu - 0x10203u * k, -0.5f, 0, 2.5f, 1.5f);
-  // Several draw calls in a row, so that the bands' helpers are reused (and some start late).
-  for (int k = 0; k < 3; ++k) ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+  // Lines across every band and points on band edges, half transparent, so that a pixel drawn by two
+  // bands would show.
+  std::vector<TestVertex> lines, points;
+  for (int k = 0; k < 6; ++k) {
+    lines.push_back({1.5f + 15 * k, 0.5f, 0, 0x80FF8000u + 0x20 * (DWORD)k, 0, 0});
+    lines.push_back({90.5f - 9 * k, 79.5f, 0, 0x8000FF00u, 0, 0});
+  }
+  std::vector<WORD> lineIndices(lines.size());
+  for (size_t k = 0; k < lines.size(); ++k) lineIndices[k] = (WORD)k;
+  for (int y = 0; y < 80; ++y) points.push_back({(float)(y % 96), (float)y, 0, 0x80FFFFFFu, 0, 0});
+  // Several draw calls in a row, so that the bands' helpers are reused (and some start late), and
+  // a frame drawn in two goes (it is read in between).
+  auto drawAll = [&] {
+    for (int k = 0; k < 3; ++k) {
+      device_->SetTexture(0, tex);
+      ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+      device_->SetTexture(0, nullptr);
+      ASSERT_EQ(Draw(D3DPT_LINELIST, lines, lineIndices), D3D_OK);
+      ASSERT_EQ(Draw(D3DPT_POINTLIST, points, {}), D3D_OK);
+      if (k == 1) BackBuffer();
+    }
+  };
+  drawAll();
   Frame single = BackBuffer();
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   plat::d3d8test::SetRasterThreads(4);
-  for (int k = 0; k < 3; ++k) ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+  drawAll();
   EXPECT_EQ(BackBuffer().pixels, single.pixels);
   tex->Release();
 }
