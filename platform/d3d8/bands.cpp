@@ -99,7 +99,7 @@ class BandWorkers {
     for (;;) {
       // Draw calls come in quick succession within a frame: look out for the next one for a couple
       // of milliseconds before sleeping, since waking a sleeping thread costs more than a band.
-      auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+      auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
       for (int spin = 1; generation_.load() == seen && !stop_.load(); ++spin) {
         _mm_pause();
         if (spin % 256 == 0 && std::chrono::steady_clock::now() > until) break;
