@@ -22,9 +22,8 @@ namespace {
 // one draw call to the next, then any band still free: a thread the system runs slowly holds up
 // no more than a band, and helpers that wake late find nothing left and take no part.
 //
-// Draw calls come many to a frame, so handing one over takes no lock: the call is published, then
-// its generation; helpers spinning between calls see it at once. Only helpers that have gone to
-// sleep need the mutex and a wake-up.
+// Handing a job over takes no lock: the job is published, then its generation; helpers spinning
+// between jobs see it at once. Only helpers that have gone to sleep need the mutex and a wake-up.
 class BandWorkers {
  public:
   static constexpr int kMaxBands = 1024;
@@ -97,8 +96,8 @@ class BandWorkers {
   void Loop(int index) {
     uint64_t seen = 0;
     for (;;) {
-      // Draw calls come in quick succession within a frame: look out for the next one for a couple
-      // of milliseconds before sleeping, since waking a sleeping thread costs more than a band.
+      // Hand-overs come once a frame, or in quick succession when a frame is read while drawn: look
+      // out for the next one briefly, then sleep, leaving the cores to the frame's other work.
       auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
       for (int spin = 1; generation_.load() == seen && !stop_.load(); ++spin) {
         _mm_pause();
