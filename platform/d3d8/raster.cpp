@@ -122,8 +122,9 @@ class ShadingCache {
 
 // Rasterises rows rowFirst .. rowLast of a convex polygon of three or four corners (a band of the
 // target, or all of it); a four-cornered one is a quad's two triangles (A, B, C) and (C, D, A), which
-// the fill rule would split along A C without overlap or gap, drawn from the planes of one of them.
-// With `rect`, the polygon is half of that rectangle, drawn whole the same way.
+// the fill rule would split along A C without overlap or gap, drawn whole from the planes of one of
+// them where they make a convex quad with their attributes in one plane, else one by one. With
+// `rect`, the polygon is half of that rectangle, drawn whole the same way.
 void DrawPolygon(Target& target, ShadingCache& shadings, const DrawState& state, const ScreenVertex* const* corners,
                  int n, int rowFirst, int rowLast, const Rectangle* rect = nullptr) {
   const ScreenVertex* v[4] = {corners[0], corners[1], corners[2], n == 4 ? corners[3] : nullptr};
@@ -133,6 +134,24 @@ void DrawPolygon(Target& target, ShadingCache& shadings, const DrawState& state,
   for (int i = 0; i < n; ++i) {
     X[i] = Round(v[i]->x * kSubPixel);
     Y[i] = Round(v[i]->y * kSubPixel);
+  }
+  // Two triangles drawn as one quad only where they make a strictly convex one (at this sub-pixel
+  // precision); otherwise, and where their attributes are not in one plane (below), one by one.
+  auto asTriangles = [&] {
+    const ScreenVertex* first[3] = {corners[0], corners[1], corners[2]};
+    const ScreenVertex* second[3] = {corners[2], corners[3], corners[0]};
+    DrawPolygon(target, shadings, state, first, 3, rowFirst, rowLast);
+    DrawPolygon(target, shadings, state, second, 3, rowFirst, rowLast);
+  };
+  if (n == 4) {
+    int turn = 0;  // the sign every corner must turn by
+    for (int i = 0; i < 4; ++i) {
+      int j = (i + 1) % 4, k = (i + 2) % 4;
+      int64_t cross = (X[j] - X[i]) * (Y[k] - Y[j]) - (Y[j] - Y[i]) * (X[k] - X[j]);
+      int sign = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+      if (sign == 0 || (turn != 0 && sign != turn)) return asTriangles();
+      turn = sign;
+    }
   }
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
   if (area == 0) return;
@@ -178,8 +197,8 @@ void DrawPolygon(Target& target, ShadingCache& shadings, const DrawState& state,
     delta[i] = a[i] ? Round((double)-step[i] / (double)a[i]) : 0;
   }
 
-  double px[3], py[3];
-  for (int i = 0; i < 3; ++i) {
+  double px[4], py[4];
+  for (int i = 0; i < n; ++i) {
     px[i] = (double)X[i] / kSubPixel;
     py[i] = (double)Y[i] / kSubPixel;
   }
@@ -196,6 +215,14 @@ void DrawPolygon(Target& target, ShadingCache& shadings, const DrawState& state,
     gouraud = gouraud || Round(c[k].dx * 65536.0) != 0;
   }
   double w0 = state.texture ? state.texture->LevelAt(0).width : 1, h0 = state.texture ? state.texture->LevelAt(0).height : 1;
+  if (n == 4) {
+    // The planes through three corners, read at the fourth: drawing the quad whole must change no
+    // colour by half a unit or more and no texel coordinate by 1/64 texel or more.
+    auto off = [&](const Plane& plane, double value) { return std::fabs(plane.Value(px[3], py[3], px[0], py[0]) - value); };
+    bool planar = off(u, v[3]->u) < 1.0 / 64 / w0 && off(w, v[3]->v) < 1.0 / 64 / h0;
+    for (int k = 0; k < 4 && planar; ++k) planar = off(c[k], ChannelOf(v[3]->color, k)) < 0.5;
+    if (!planar) return asTriangles();
+  }
   SpanFunction span;
   Shading sh = shadings.Get(FootprintOf(state, (float)(u.dx * w0), (float)(w.dx * h0), (float)(u.dy * w0), (float)(w.dy * h0)),
                             gouraud, &span);
@@ -269,47 +296,6 @@ bool RectangleOf(const ScreenVertex* t, Rectangle* rect) {
   return true;
 }
 
-// Whether triangles (A, B, C) and (C, D, A), as quads are written, make a strictly convex quad
-// (at the rasteriser's sub-pixel precision) whose attributes lie in one plane closely enough that
-// drawing it whole from one triangle's planes changes no colour by half a unit or more and no texel
-// coordinate by 1/64 texel or more. width and height are the texture's, in texels (1 without one).
-bool QuadOf(const ScreenVertex* t, double width, double height) {
-  const ScreenVertex* p[4] = {&t[0], &t[1], &t[2], &t[4]};
-  if (!SameVertex(t[3], t[2]) || !SameVertex(t[5], t[0])) return false;
-  int64_t X[4], Y[4];
-  for (int i = 0; i < 4; ++i) {
-    if (!(std::fabs(p[i]->x) < kMaxCoordinate && std::fabs(p[i]->y) < kMaxCoordinate)) return false;
-    X[i] = Round(p[i]->x * kSubPixel);
-    Y[i] = Round(p[i]->y * kSubPixel);
-  }
-  int turn = 0;  // the sign every corner must turn by
-  for (int i = 0; i < 4; ++i) {
-    int j = (i + 1) % 4, k = (i + 2) % 4;
-    int64_t cross = (X[j] - X[i]) * (Y[k] - Y[j]) - (Y[j] - Y[i]) * (X[k] - X[j]);
-    int sign = cross > 0 ? 1 : cross < 0 ? -1 : 0;
-    if (sign == 0 || (turn != 0 && sign != turn)) return false;
-    turn = sign;
-  }
-  double px[4], py[4];
-  for (int i = 0; i < 4; ++i) {
-    px[i] = (double)X[i] / kSubPixel;
-    py[i] = (double)Y[i] / kSubPixel;
-  }
-  const double invDet = 1.0 / ((px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]));
-  // The plane through A, B and C, read at D.
-  auto fits = [&](double a0, double a1, double a2, double a3, double tolerance) {
-    Plane plane = PlaneOf(px, py, invDet, a0, a1, a2);
-    return std::fabs(plane.Value(px[3], py[3], px[0], py[0]) - a3) < tolerance;
-  };
-  if (!fits(p[0]->u, p[1]->u, p[2]->u, p[3]->u, 1.0 / 64 / width) ||
-      !fits(p[0]->v, p[1]->v, p[2]->v, p[3]->v, 1.0 / 64 / height))
-    return false;
-  for (int k = 0; k < 4; ++k)
-    if (!fits(ChannelOf(p[0]->color, k), ChannelOf(p[1]->color, k), ChannelOf(p[2]->color, k), ChannelOf(p[3]->color, k), 0.5))
-      return false;
-  return true;
-}
-
 void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, const ScreenVertex& q, Rows rows) {
   double dx = (double)q.x - p.x, dy = (double)q.y - p.y;
   bool xMajor = std::fabs(dx) >= std::fabs(dy);
@@ -345,8 +331,6 @@ void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, con
 // A triangle or pair outside the rows costs a comparison (its rows are a conservative range).
 void DrawTriangleRows(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount,
                       Rows rows) {
-  const double width = state.texture ? state.texture->LevelAt(0).width : 1;
-  const double height = state.texture ? state.texture->LevelAt(0).height : 1;
   ShadingCache shadings(state);
   for (size_t i = 0; i < triangleCount; ++i) {
     const ScreenVertex* v = vertices + 3 * i;
@@ -365,12 +349,8 @@ void DrawTriangleRows(Target& target, const DrawState& state, const ScreenVertex
       DrawPolygon(target, shadings, state, corners, 3, rows.first, rows.last);
     } else if (RectangleOf(v, &rect)) {
       DrawPolygon(target, shadings, state, corners, 3, rows.first, rows.last, &rect);
-    } else if (QuadOf(v, width, height)) {
-      DrawPolygon(target, shadings, state, corners, 4, rows.first, rows.last);
     } else {
-      DrawPolygon(target, shadings, state, corners, 3, rows.first, rows.last);
-      const ScreenVertex* second[3] = {&v[3], &v[4], &v[5]};
-      DrawPolygon(target, shadings, state, second, 3, rows.first, rows.last);
+      DrawPolygon(target, shadings, state, corners, 4, rows.first, rows.last);
     }
   }
 }
