@@ -319,13 +319,67 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
   return true;
 }
 
+// Bilinear spans along which s is constant and the same on every row (a strip of one texture
+// column stretched over a triangle: the game's rings): the column is filtered horizontally once
+// per triangle, then each pixel lerps between two of its texels. Returns false when the span does
+// not qualify.
+template <bool kGouraud, bool kBlend>
+bool ColumnSpan(const Shading& sh, const Span& sp, __m256i flat) {
+  if (sp.ds != 0.0f || !(std::fabs(sp.s) < kNear)) return false;
+  struct Column {
+    uint64_t draw = 0;
+    float s = 0;
+    alignas(32) uint32_t texels[kMaxTextureSize + 8];
+  };
+  static thread_local Column column;
+  const int height = sh.height, shiftW = Log2(sh.width);
+  if (!(sh.draw != 0 && column.draw == sh.draw && column.s == sp.s)) {
+    const int s8 = FixedScalar(sp.s);
+    const int xa = d3d8impl::Address(s8 >> 8, sh.width, sh.addressU);
+    const int xb = d3d8impl::Address((s8 >> 8) + 1, sh.width, sh.addressU);
+    const __m256i fx = _mm256_set1_epi16((short)((s8 & 255) << 7));
+    const int* texels = reinterpret_cast<const int*>(sh.texels);
+    for (int y = 0; y < height; y += 8) {
+      // Rows past the level's last (a level under eight high) read its last row, and are not used.
+      __m256i rows = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+                                      _mm256_set1_epi32(height - 1));
+      __m256i at = _mm256_slli_epi32(rows, shiftW);
+      __m256i a = _mm256_i32gather_epi32(texels, _mm256_add_epi32(at, _mm256_set1_epi32(xa)), 4);
+      __m256i b = _mm256_i32gather_epi32(texels, _mm256_add_epi32(at, _mm256_set1_epi32(xb)), 4);
+      __m256i out = _mm256_packus_epi16(Lerp(Low(a), Low(b), fx), Lerp(High(a), High(b), fx));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(column.texels + y), out);
+    }
+    column.draw = sh.draw;
+    column.s = sp.s;
+  }
+  const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  const int* col = reinterpret_cast<const int*>(column.texels);
+  for (int i = 0; i < sp.count; i += 8) {
+    int left = sp.count - i;
+    __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
+    __m256i diffLo = flat, diffHi = flat;
+    if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
+    __m256i t8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.t), _mm256_mul_ps(at, _mm256_set1_ps(sp.dt))));
+    __m256i y0 = _mm256_srai_epi32(t8, 8);
+    __m256i ya = Address(y0, height, sh.addressV);
+    __m256i yb = Address(_mm256_add_epi32(y0, _mm256_set1_epi32(1)), height, sh.addressV);
+    __m256i a = _mm256_i32gather_epi32(col, ya, 4), b = _mm256_i32gather_epi32(col, yb, 4);
+    __m256i fy = _mm256_slli_epi32(_mm256_and_si256(t8, _mm256_set1_epi32(255)), 7);
+    __m256i texLo = Lerp(Low(a), Low(b), SpreadLow(fy)), texHi = Lerp(High(a), High(b), SpreadHigh(fy));
+    Write<kBlend>(sp.dst + i, left, Mul255(texLo, diffLo), Mul255(texHi, diffHi));
+  }
+  return true;
+}
+
 template <Tex kTex, bool kGouraud, bool kBlend>
 void SpanAvx2(const Shading& sh, const Span& sp) {
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const int* texels = reinterpret_cast<const int*>(sh.texels);
   const int shiftW = Log2(sh.width);
   const __m256i flat = kGouraud ? _mm256_setzero_si256() : Low(_mm256_set1_epi32((int)sp.flat));
-  if (kTex == kBilinear && (CopySpan<kGouraud, kBlend>(sh, sp, flat) || RowSpan<kGouraud, kBlend>(sh, sp, flat))) return;
+  if (kTex == kBilinear && (CopySpan<kGouraud, kBlend>(sh, sp, flat) || RowSpan<kGouraud, kBlend>(sh, sp, flat) ||
+                            ColumnSpan<kGouraud, kBlend>(sh, sp, flat)))
+    return;
   for (int i = 0; i < sp.count; i += 8) {
     int left = sp.count - i;
     __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));

@@ -403,6 +403,19 @@ TEST_F(D3D8Test, VectorAndPortableSpansAgree) {
   }
   v[n].color = 0x40FF0000u;  // Gouraud across the rotated quad
   v[n + 2].color = 0xFF00FF80u;
+  // Strips of one texture column (u the same at every corner), turned so that v changes along the
+  // rows: flat, and Gouraud from transparent to opaque as the rings are drawn.
+  for (int k = 0; k < 2; ++k) {
+    size_t m = v.size();
+    AddQuad(v, i, -6, -20, 6, 20, 0xC0FFFFFFu, 0.53f + 0.2f * k, -0.6f, 0.53f + 0.2f * k, 1.7f);
+    float ck = std::cos(0.4f + k), sk = std::sin(0.4f + k);
+    for (size_t q = m; q < v.size(); ++q) {
+      float x = v[q].x, y = v[q].y;
+      v[q].x = 20 + 25 * k + ck * x - sk * y;
+      v[q].y = 30 + sk * x + ck * y;
+    }
+    if (k == 1) v[m].color = v[m + 3].color = 0x00FF8040u;
+  }
   const DWORD addressing[] = {D3DTADDRESS_MIRROR, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP};
   for (DWORD address : addressing)
     for (bool textured : {true, false}) {
