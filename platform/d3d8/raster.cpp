@@ -193,8 +193,10 @@ void DrawPolygon(Target& target, ShadingCache& shadings, const DrawState& state,
     a[i] = -dy * 256;
     b[i] = dx * ((int64_t)y0 * 256 - Y[i]) + dy * X[i] - (topLeft ? 0 : 1);
     step[i] = dx * 256;
-    bound[i] = a[i] ? Round((double)-b[i] / (double)a[i]) : 0;
-    delta[i] = a[i] ? Round((double)-step[i] / (double)a[i]) : 0;
+    // Estimates only (the rows correct them exactly), so one division serves both.
+    const double inverse = a[i] ? -1.0 / (double)a[i] : 0.0;
+    bound[i] = Round((double)b[i] * inverse);
+    delta[i] = Round((double)step[i] * inverse);
   }
 
   double px[4], py[4];
