@@ -15,7 +15,6 @@ enum class Level { kOperational, kLost, kNotReset };
 
 constexpr int kMaxRenderState = 256;
 constexpr int kMaxStageState = 32;
-constexpr UINT kVertexStride = 24;
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 D3DMATRIX Identity() {
@@ -443,10 +442,18 @@ class Device final : public IDirect3DDevice8 {
     }
     if (!Usable() || count == 0) return D3D_OK;
     // The call waits, with its vertices in screen space, until the frame is read or shown.
-    if (stored_ + elements > store_.size()) store_.resize(std::max<size_t>(stored_ + elements, 2 * store_.size()));
+    // Its vertices are copied as they stand (in index order); the rasteriser's threads transform them.
+    if (stored_ + elements > raw_.size() / kVertexStride)
+      raw_.resize(std::max<size_t>(stored_ + elements, 2 * (raw_.size() / kVertexStride)) * kVertexStride);
+    BYTE* to = raw_.data() + stored_ * kVertexStride;
+    const BYTE* from = stream_->Data();
+    if (indexed) {
+      for (uint64_t i = 0; i < elements; ++i)
+        std::memcpy(to + i * kVertexStride, from + (baseVertex_ + (size_t)indices[i]) * kVertexStride, kVertexStride);
+    } else {
+      std::memcpy(to, from + (size_t)startVertex * kVertexStride, elements * kVertexStride);
+    }
     pending_.push_back({CurrentState(), type, stored_, count});
-    TransformVertices(pending_.back().state, stream_->Data(), indices, indexed ? baseVertex_ : startVertex, elements,
-                      store_.data() + stored_);
     stored_ += elements;
     if (stored_ >= kMaxPendingVertices) Flush();
     return D3D_OK;
@@ -456,7 +463,8 @@ class Device final : public IDirect3DDevice8 {
   // Rasterises the waiting draw calls, in order.
   void Flush() {
     if (pending_.empty()) return;
-    DrawBatches(target_, pending_.data(), pending_.size(), store_.data());
+    if (store_.size() < stored_) store_.resize(stored_);
+    DrawBatches(target_, pending_.data(), pending_.size(), raw_.data(), stored_, store_.data());
     pending_.clear();
     stored_ = 0;
   }
@@ -485,7 +493,8 @@ class Device final : public IDirect3DDevice8 {
   IndexBuffer* indices_ = nullptr;
   UINT baseVertex_ = 0;
   std::vector<Batch> pending_;
-  std::vector<ScreenVertex> store_;  // grown only: resizing would clear it
+  std::vector<BYTE> raw_;            // the waiting calls' vertices as fetched; grown only
+  std::vector<ScreenVertex> store_;  // the same in screen space, made by the rasteriser; grown only
   size_t stored_ = 0;
 };
 

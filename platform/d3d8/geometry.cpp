@@ -13,7 +13,7 @@ void TransformVertices(const DrawState& state, const BYTE* vertexData, const uin
   const double left = state.viewport.X, top = state.viewport.Y;
   for (size_t k = 0; k < count; ++k) {
     size_t index = (size_t)base + (indices ? indices[k] : k);
-    const BYTE* v = vertexData + index * 24;
+    const BYTE* v = vertexData + index * kVertexStride;
     float p[3], uv[2];
     uint32_t color;
     std::memcpy(p, v, 12);

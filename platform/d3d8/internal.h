@@ -132,8 +132,8 @@ struct ScreenVertex {
   float u, v;
 };
 
-// One draw call waiting to be rasterised: its state, its primitives, and where their screen
-// vertices start in the device's store (three a triangle, two a line, one a point).
+// One draw call waiting to be rasterised: its state, its primitives, and where their vertices start
+// in the device's store (three a triangle, two a line, one a point).
 struct Batch {
   DrawState state;
   D3DPRIMITIVETYPE type;
@@ -141,10 +141,12 @@ struct Batch {
   size_t count;  // primitives
 };
 
-// Rasterises the batches in order into the target (raster.cpp): vertices arrive already
-// transformed, and the rasteriser scissors to the target itself. With several raster threads, each
-// draws every batch within its own bands of rows, so a frame's draw calls cost one hand-over.
-void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const ScreenVertex* vertices);
+// Rasterises the batches in order into the target (raster.cpp): first their `vertexCount` FVF
+// vertices (24 bytes each, in index order) are transformed into `screen`, then the primitives are
+// drawn, scissored to the target. With several raster threads, both are shared out (each thread
+// draws every batch within its own bands of rows), so a frame's draw calls cost two hand-overs.
+void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const BYTE* vertices, size_t vertexCount,
+                 ScreenVertex* screen);
 
 // Rasterises what every device has waiting (device.cpp): before a texture's texels change or the
 // texture goes, since waiting draws still read it.
@@ -153,6 +155,9 @@ void FlushPendingDraws();
 // Runs job(0 .. bands - 1) on up to `threads` threads, the calling one included, and returns when
 // every band is done (bands.cpp). Each band is run exactly once.
 void RunBands(int threads, int bands, const std::function<void(int)>& job);
+
+// The one vertex format, FVF 0x142: x, y, z, ARGB, u, v.
+constexpr UINT kVertexStride = 24;
 
 // Fetches FVF 0x142 vertices (24 bytes: x, y, z, ARGB, u, v) and transforms them to screen space
 // (geometry.cpp): vertex k is base + indices[k], or base + k without indices.

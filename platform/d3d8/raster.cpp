@@ -369,9 +369,27 @@ void DrawPointRows(Target& target, const DrawState& state, const ScreenVertex* v
 
 }  // namespace
 
-void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const ScreenVertex* vertices) {
+void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const BYTE* raw, size_t vertexCount,
+                 ScreenVertex* vertices) {
   if (batchCount == 0) return;
   int threads = RasterThreads();
+  // The transform in chunks of vertices, each through the batches it holds part of.
+  auto transform = [&](size_t from, size_t to) {
+    size_t b = std::upper_bound(batches, batches + batchCount, from, [](size_t v, const Batch& x) { return v < x.first; }) -
+               batches - 1;
+    for (; b < batchCount && batches[b].first < to; ++b) {
+      const size_t per = batches[b].type == D3DPT_TRIANGLELIST ? 3 : batches[b].type == D3DPT_LINELIST ? 2 : 1;
+      const size_t first = std::max(from, batches[b].first), last = std::min(to, batches[b].first + per * batches[b].count);
+      if (first < last)
+        TransformVertices(batches[b].state, raw + first * kVertexStride, nullptr, 0, last - first, vertices + first);
+    }
+  };
+  if (threads == 1 || vertexCount < 4096) {
+    transform(0, vertexCount);
+  } else {
+    const int chunks = threads * 2;
+    RunBands(threads, chunks, [&](int k) { transform(vertexCount * k / chunks, vertexCount * (k + 1) / chunks); });
+  }
   int bands = threads == 1 ? 1 : std::max(1, std::min(threads * 4, target.height / 16));
   auto band = [&](int k) {
     const Rows rows{target.height * k / bands, target.height * (k + 1) / bands - 1};

@@ -354,6 +354,12 @@ TEST_F(D3D8Test, BandedRasterisingDrawsTheSameFrame) {
   std::vector<WORD> i;
   for (int k = 0; k < 12; ++k)
     AddQuad(v, i, 3.0f * k - 5, 5.5f * k - 7, 3.0f * k + 40, 5.5f * k + 20.3f, 0x90FFFFFFu - 0x10203u * k, -0.5f, 0, 2.5f, 1.5f);
+  // And a frame's worth of small sprites, enough vertices for the threads to share their transform.
+  std::vector<TestVertex> sprites;
+  std::vector<WORD> spriteIndices;
+  for (int k = 0; k < 1200; ++k)
+    AddQuad(sprites, spriteIndices, (float)(k * 7 % 93) - 2.5f, (float)(k * 13 % 81) - 3.25f, (float)(k * 7 % 93) + 3.5f,
+            (float)(k * 13 % 81) + 2.75f, 0x30FFFFFFu + 0x01000000u * (DWORD)(k % 64), 0, 0, 1, 1);
   // Lines across every band and points on band edges, half transparent, so that a pixel drawn by two
   // bands would show.
   std::vector<TestVertex> lines, points;
@@ -370,6 +376,7 @@ TEST_F(D3D8Test, BandedRasterisingDrawsTheSameFrame) {
     for (int k = 0; k < 3; ++k) {
       device_->SetTexture(0, tex);
       ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+      ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, sprites, spriteIndices), D3D_OK);
       device_->SetTexture(0, nullptr);
       ASSERT_EQ(Draw(D3DPT_LINELIST, lines, lineIndices), D3D_OK);
       ASSERT_EQ(Draw(D3DPT_POINTLIST, points, {}), D3D_OK);
@@ -378,7 +385,8 @@ TEST_F(D3D8Test, BandedRasterisingDrawsTheSameFrame) {
   };
   drawAll();
   Frame single = BackBuffer();
-  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  // A new device, so that nothing of the first frame's vertices is left to stand in for the second's.
+  MakeDevice(96, 80);
   plat::d3d8test::SetRasterThreads(4);
   drawAll();
   EXPECT_EQ(BackBuffer().pixels, single.pixels);
