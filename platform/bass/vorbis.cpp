@@ -305,10 +305,11 @@ bool ChainUsable(OggVorbis_File& vf, ByteSource& src) {
 }
 
 // libvorbisfile loses a few bytes (its list of the link's streams) when a later link of a chained file
-// opens with beginning-of-stream pages but its Vorbis headers are broken, and refuses the file anyway.
-// So such a file is refused before it is opened: walking the pages in order, each link that opens
-// with beginning-of-stream pages must carry a Vorbis stream whose three headers parse. A link starts,
-// as libvorbisfile finds them, at the first page of a stream the link before did not open.
+// opens with beginning-of-stream pages but its Vorbis headers are broken, or begins one of its
+// streams twice, and refuses the file anyway. So such a file is refused before it is opened: walking
+// the pages in order, each link that opens with beginning-of-stream pages must carry a Vorbis stream
+// whose three headers parse, and no stream may begin twice (a stream has one first page). A link
+// starts, as libvorbisfile finds them, at the first page of a stream the link before did not open.
 class LinkHeaders {
  public:
   ~LinkHeaders() { Clear(); }
@@ -316,6 +317,7 @@ class LinkHeaders {
   bool Page(ogg_page& page) {
     const int serial = ogg_page_serialno(&page);
     if (ogg_page_bos(&page)) {
+      if (Opened(serial)) return false;
       serials_.push_back(serial);
       opened_ = true;
       if (!found_) {

@@ -23,14 +23,19 @@ namespace {
 using HostileFileTest = BassTest;
 
 // Two sounds chained, the second link damaged: libvorbisfile refuses such a file too, but loses a
-// little memory doing so when the link's headers break after its first page was taken. The first
-// link alone is a whole sound and loads.
+// little memory doing so when the link's headers break after its first page was taken, or when the
+// link begins its stream twice. Where the first link alone is a whole sound, it loads.
 TEST_F(HostileFileTest, AChainWhoseSecondLinkIsBrokenIsRefusedWithoutALeak) {
-  const char* const files[] = {
-      "chained_broken_second_link.ogg",       // found by the fuzzer: a damaged setup header
-      "chained_second_link_no_channels.ogg",  // an identification header of no channels
+  struct File {
+    const char* name;
+    size_t firstLink;  // bytes of a first link that is a whole sound; 0: none
   };
-  for (const char* name : files) {
+  const File files[] = {
+      {"chained_broken_second_link.ogg", 5024},       // found by the fuzzer: a damaged setup header
+      {"chained_second_link_no_channels.ogg", 5024},  // an identification header of no channels
+      {"chained_second_link_begun_twice.ogg", 0},  // found by the fuzzer: its stream's first page twice
+  };
+  for (const auto& [name, firstLink] : files) {
     SCOPED_TRACE(name);
     const std::string path = std::string(VQ_TEST_DATA_DIR) + "/" + name;
     EXPECT_EQ(BASS_SampleLoad(FALSE, path.c_str(), 0, 0, 8, 0), 0u);
@@ -39,10 +44,11 @@ TEST_F(HostileFileTest, AChainWhoseSecondLinkIsBrokenIsRefusedWithoutALeak) {
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
 
+    if (firstLink == 0) continue;
     const std::vector<unsigned char> bytes = ReadBytes(path);
-    ASSERT_GT(bytes.size(), 5024u);
+    ASSERT_GT(bytes.size(), firstLink);
     const std::string first =
-        WriteBytes("first_link.ogg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 5024));
+        WriteBytes("first_link.ogg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + (long)firstLink));
     HSAMPLE sample = BASS_SampleLoad(FALSE, first.c_str(), 0, 0, 8, 0);
     EXPECT_NE(sample, 0u);
     HSTREAM stream = BASS_StreamCreateFile(FALSE, first.c_str(), 0, 0, BASS_SAMPLE_LOOP);
