@@ -441,8 +441,8 @@ class Device final : public IDirect3DDevice8 {
       return D3DERR_INVALIDCALL;
     }
     if (!Usable() || count == 0) return D3D_OK;
-    // The call waits, with its vertices in screen space, until the frame is read or shown.
-    // Its vertices are copied as they stand (in index order); the rasteriser's threads transform them.
+    // The call waits until the frame is read, cleared or shown, with its vertices copied as they stand
+    // (in index order); the rasteriser's threads transform them then.
     if (stored_ + elements > raw_.size() / kVertexStride)
       raw_.resize(std::max<size_t>(stored_ + elements, 2 * (raw_.size() / kVertexStride)) * kVertexStride);
     BYTE* to = raw_.data() + stored_ * kVertexStride;

@@ -159,10 +159,9 @@ void RunBands(int threads, int bands, const std::function<void(int)>& job);
 // The one vertex format, FVF 0x142: x, y, z, ARGB, u, v.
 constexpr UINT kVertexStride = 24;
 
-// Fetches FVF 0x142 vertices (24 bytes: x, y, z, ARGB, u, v) and transforms them to screen space
-// (geometry.cpp): vertex k is base + indices[k], or base + k without indices.
-void TransformVertices(const DrawState& state, const BYTE* vertexData, const uint16_t* indices, UINT base,
-                       size_t count, ScreenVertex* out);
+// Transforms `count` FVF 0x142 vertices (24 bytes: x, y, z, ARGB, u, v), one after the other, to
+// screen space (geometry.cpp).
+void TransformVertices(const DrawState& state, const BYTE* vertexData, size_t count, ScreenVertex* out);
 
 // [SECTION] The device (device.cpp)
 IDirect3DDevice8* CreateDeviceObject(IDirect3D8* owner, HWND window, const D3DPRESENT_PARAMETERS& params);

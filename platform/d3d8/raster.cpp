@@ -278,11 +278,10 @@ bool SameVertex(const ScreenVertex& a, const ScreenVertex& b) {
   return a.x == b.x && a.y == b.y && a.color == b.color && a.u == b.u && a.v == b.v;
 }
 
-// Whether triangles (A, B, C) and (C, D, A), as quads are written, make an axis-aligned rectangle
-// whose attributes lie in one plane (so both halves would interpolate alike).
+// Whether a pair of triangles written as quads are, (A, B, C) and (C, D, A), makes an axis-aligned
+// rectangle whose attributes lie in one plane (so both halves would interpolate alike).
 bool RectangleOf(const ScreenVertex* t, Rectangle* rect) {
   const ScreenVertex &a = t[0], &b = t[1], &c = t[2], &d = t[4];
-  if (!SameVertex(t[3], c) || !SameVertex(t[5], a)) return false;
   for (const ScreenVertex* p : {&a, &b, &c, &d})
     if (!(std::fabs(p->x) < kMaxCoordinate && std::fabs(p->y) < kMaxCoordinate)) return false;
   int64_t ax = Round(a.x * kSubPixel), ay = Round(a.y * kSubPixel), bx = Round(b.x * kSubPixel), by = Round(b.y * kSubPixel);
@@ -373,15 +372,15 @@ void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const 
                  ScreenVertex* vertices) {
   if (batchCount == 0) return;
   int threads = RasterThreads();
-  // The transform in chunks of vertices, each through the batches it holds part of.
+  // The transform in chunks of vertices, each through the batches it holds part of (a batch's
+  // vertices run up to the next batch's, the last batch's to the end).
   auto transform = [&](size_t from, size_t to) {
     size_t b = std::upper_bound(batches, batches + batchCount, from, [](size_t v, const Batch& x) { return v < x.first; }) -
                batches - 1;
     for (; b < batchCount && batches[b].first < to; ++b) {
-      const size_t per = batches[b].type == D3DPT_TRIANGLELIST ? 3 : batches[b].type == D3DPT_LINELIST ? 2 : 1;
-      const size_t first = std::max(from, batches[b].first), last = std::min(to, batches[b].first + per * batches[b].count);
-      if (first < last)
-        TransformVertices(batches[b].state, raw + first * kVertexStride, nullptr, 0, last - first, vertices + first);
+      const size_t end = b + 1 < batchCount ? batches[b + 1].first : vertexCount;
+      const size_t first = std::max(from, batches[b].first), last = std::min(to, end);
+      if (first < last) TransformVertices(batches[b].state, raw + first * kVertexStride, last - first, vertices + first);
     }
   };
   if (threads == 1 || vertexCount < 4096) {
