@@ -96,9 +96,12 @@ class BandWorkers {
   void Loop(int index) {
     uint64_t seen = 0;
     for (;;) {
-      // Hand-overs come once a frame, or in quick succession when a frame is read while drawn: look
-      // out for the next one briefly, then sleep, leaving the cores to the frame's other work.
-      auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+      // Hand-overs come twice a frame (the transform, then the bands), or in quick succession when a
+      // frame is read while drawn: look out for the next one for a millisecond, longer than a busy
+      // frame's work between them, then sleep. Waking sleepers costs the calling thread a system
+      // call and a cross-core interrupt each (tens of microseconds for all of them on a virtual
+      // machine), and they start late.
+      auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000);
       for (int spin = 1; generation_.load() == seen && !stop_.load(); ++spin) {
         _mm_pause();
         if (spin % 256 == 0 && std::chrono::steady_clock::now() > until) break;

@@ -280,7 +280,7 @@ class Device final : public IDirect3DDevice8 {
 
  private:
   ~Device() {
-    pending_.clear();
+    DropPending();
     Bind(texture_, (Texture*)nullptr);
     Bind(stream_, (VertexBuffer*)nullptr);
     Bind(indices_, (IndexBuffer*)nullptr);
@@ -339,8 +339,7 @@ class Device final : public IDirect3DDevice8 {
 
   // A new back buffer: what was waiting for the old one is dropped with it.
   void ApplyParameters(const D3DPRESENT_PARAMETERS& params) {
-    pending_.clear();
-    stored_ = 0;
+    DropPending();
     params_ = params;
     target_.width = (int)params.BackBufferWidth;
     target_.height = (int)params.BackBufferHeight;
@@ -431,29 +430,29 @@ class Device final : public IDirect3DDevice8 {
     uint64_t elements = (uint64_t)count * perPrimitive;
     uint64_t vertexCount = stream_->Length() / kVertexStride;
     const uint16_t* indices = nullptr;
+    uint64_t lowest = startVertex, highest = startVertex + elements;  // the vertices read, [lowest, highest)
     if (indexed) {
       uint64_t indexCount = indices_->Length() / 2;
       if (startIndex + elements > indexCount) return D3DERR_INVALIDCALL;
       indices = reinterpret_cast<const uint16_t*>(indices_->Data()) + startIndex;
-      for (uint64_t i = 0; i < elements; ++i)
-        if (baseVertex_ + (uint64_t)indices[i] >= vertexCount) return D3DERR_INVALIDCALL;
-    } else if (startVertex + elements > vertexCount) {
+      uint16_t least = 0xFFFF, most = 0;
+      for (uint64_t i = 0; i < elements; ++i) {
+        least = std::min(least, indices[i]);
+        most = std::max(most, indices[i]);
+      }
+      lowest = baseVertex_ + (uint64_t)least;
+      highest = baseVertex_ + (uint64_t)most + 1;
+      if (elements > 0 && highest > vertexCount) return D3DERR_INVALIDCALL;
+    } else if (highest > vertexCount) {
       return D3DERR_INVALIDCALL;
     }
     if (!Usable() || count == 0) return D3D_OK;
-    // The call waits until the frame is read, cleared or shown, with its vertices copied as they stand
-    // (in index order); the rasteriser's threads transform them then.
-    if (stored_ + elements > raw_.size() / kVertexStride)
-      raw_.resize(std::max<size_t>(stored_ + elements, 2 * (raw_.size() / kVertexStride)) * kVertexStride);
-    BYTE* to = raw_.data() + stored_ * kVertexStride;
-    const BYTE* from = stream_->Data();
-    if (indexed) {
-      for (uint64_t i = 0; i < elements; ++i)
-        std::memcpy(to + i * kVertexStride, from + (baseVertex_ + (size_t)indices[i]) * kVertexStride, kVertexStride);
-    } else {
-      std::memcpy(to, from + (size_t)startVertex * kVertexStride, elements * kVertexStride);
-    }
-    pending_.push_back({CurrentState(), type, stored_, count});
+    // The call waits until the frame is read, cleared or shown; the rasteriser's threads fetch and
+    // transform its vertices then, from the buffers, which keep what it reads until it is drawn.
+    stream_->NoteRead(lowest * kVertexStride, highest * kVertexStride);
+    const BYTE* vertices = stream_->Data() + (indexed ? baseVertex_ : startVertex) * (size_t)kVertexStride;
+    if (indexed) indices_->NoteRead((size_t)startIndex * 2, ((size_t)startIndex + elements) * 2);
+    pending_.push_back({CurrentState(), type, stored_, count, vertices, indices});
     stored_ += elements;
     if (stored_ >= kMaxPendingVertices) Flush();
     return D3D_OK;
@@ -464,12 +463,20 @@ class Device final : public IDirect3DDevice8 {
   void Flush() {
     if (pending_.empty()) return;
     if (store_.size() < stored_) store_.resize(stored_);
-    DrawBatches(target_, pending_.data(), pending_.size(), raw_.data(), stored_, store_.data());
-    pending_.clear();
-    stored_ = 0;
+    DrawBatches(target_, pending_.data(), pending_.size(), stored_, store_.data());
+    DropPending();
   }
 
  private:
+  // Forgets the waiting draw calls; once no device has any, the buffers forget what they read.
+  void DropPending() {
+    pending_.clear();
+    stored_ = 0;
+    for (Device* device : LiveList())
+      if (!device->pending_.empty()) return;
+    ForgetBufferReads();
+  }
+
   // Draw calls wait for the frame to be read or shown, so that its rasteriser bands are handed over
   // once; a frame that is never shown is drawn once it holds this many vertices.
   static constexpr size_t kMaxPendingVertices = 1 << 20;
@@ -493,8 +500,7 @@ class Device final : public IDirect3DDevice8 {
   IndexBuffer* indices_ = nullptr;
   UINT baseVertex_ = 0;
   std::vector<Batch> pending_;
-  std::vector<BYTE> raw_;            // the waiting calls' vertices as fetched; grown only
-  std::vector<ScreenVertex> store_;  // the same in screen space, made by the rasteriser; grown only
+  std::vector<ScreenVertex> store_;  // their vertices in screen space, made by the rasteriser; grown only
   size_t stored_ = 0;
 };
 

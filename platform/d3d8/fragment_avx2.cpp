@@ -99,19 +99,32 @@ inline __m256i TailMask(int left) {
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// Blends (or not) and stores up to eight pixels; `left` below 8 writes only that many.
+// Blends (or not) and stores pixels i .. i + 7 of the span, or only those left of them below eight.
+// A short group that still lies inside its row is read and written whole, the lanes past the span
+// written back as they were (the row is this thread's alone): cheaper than masked stores.
 template <bool kBlend>
-inline void Write(uint32_t* target, int left, __m256i srcLo, __m256i srcHi) {
-  int* dst = reinterpret_cast<int*>(target);
-  const __m256i mask = left >= 8 ? _mm256_setzero_si256() : TailMask(left);
+inline void Write(const Span& sp, int i, __m256i srcLo, __m256i srcHi) {
+  const int left = sp.count - i;
+  int* dst = reinterpret_cast<int*>(sp.dst + i);
+  auto* whole = reinterpret_cast<__m256i*>(dst);
+  if (left >= 8 || sp.room - i >= 8) {
+    __m256i d = kBlend || left < 8 ? _mm256_loadu_si256(whole) : _mm256_setzero_si256();
+    if (kBlend) {
+      srcLo = BlendAlpha(srcLo, Low(d));
+      srcHi = BlendAlpha(srcHi, High(d));
+    }
+    __m256i out = _mm256_packus_epi16(srcLo, srcHi);
+    if (left < 8) out = _mm256_blendv_epi8(d, out, TailMask(left));
+    _mm256_storeu_si256(whole, out);
+    return;
+  }
+  const __m256i mask = TailMask(left);
   if (kBlend) {
-    __m256i d = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)) : _mm256_maskload_epi32(dst, mask);
+    __m256i d = _mm256_maskload_epi32(dst, mask);
     srcLo = BlendAlpha(srcLo, Low(d));
     srcHi = BlendAlpha(srcHi, High(d));
   }
-  __m256i out = _mm256_packus_epi16(srcLo, srcHi);
-  if (left >= 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
-  else _mm256_maskstore_epi32(dst, mask, out);
+  _mm256_maskstore_epi32(dst, mask, _mm256_packus_epi16(srcLo, srcHi));
 }
 
 // Whether a flat vertex colour is opaque white, which leaves texels as they are under modulation.
@@ -122,14 +135,14 @@ inline bool IsFlatWhite(__m256i flat) {
 
 // Eight texels (as 16-bit halves) times the vertex colour, then blended and written at pixel i.
 template <bool kGouraud, bool kBlend>
-inline void ModulateAndWrite(const Span& sp, int i, int left, __m256i flat, bool white, __m256i lo, __m256i hi) {
+inline void ModulateAndWrite(const Span& sp, int i, __m256i flat, bool white, __m256i lo, __m256i hi) {
   __m256i diffLo = flat, diffHi = flat;
   if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
   if (!white) {
     lo = Mul255(lo, diffLo);
     hi = Mul255(hi, diffHi);
   }
-  Write<kBlend>(sp.dst + i, left, lo, hi);
+  Write<kBlend>(sp, i, lo, hi);
 }
 
 // Texels index and index + 1 of eight pixels, fetched as four 64-bit pairs twice and split into
@@ -173,7 +186,7 @@ bool CopySpan(const Shading& sh, const Span& sp, __m256i flat) {
     const int* from = reinterpret_cast<const int*>(texels + i);
     __m256i t = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))
                           : _mm256_maskload_epi32(from, TailMask(left));
-    ModulateAndWrite<kGouraud, kBlend>(sp, i, left, flat, white, Low(t), High(t));
+    ModulateAndWrite<kGouraud, kBlend>(sp, i, flat, white, Low(t), High(t));
   }
   return true;
 }
@@ -311,10 +324,9 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
   const __m256i fy = _mm256_set1_epi16((short)((t8 & 255) << 7));
   const bool white = IsFlatWhite<kGouraud>(flat);
   for (int i = 0; i < sp.count; i += 8) {
-    int left = sp.count - i;
     __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(top->texels + i));
     __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottom->texels + i));
-    ModulateAndWrite<kGouraud, kBlend>(sp, i, left, flat, white, Lerp(Low(a), Low(b), fy), Lerp(High(a), High(b), fy));
+    ModulateAndWrite<kGouraud, kBlend>(sp, i, flat, white, Lerp(Low(a), Low(b), fy), Lerp(High(a), High(b), fy));
   }
   return true;
 }
@@ -355,7 +367,6 @@ bool ColumnSpan(const Shading& sh, const Span& sp, __m256i flat) {
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const int* col = reinterpret_cast<const int*>(column.texels);
   for (int i = 0; i < sp.count; i += 8) {
-    int left = sp.count - i;
     __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
     __m256i diffLo = flat, diffHi = flat;
     if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
@@ -366,7 +377,7 @@ bool ColumnSpan(const Shading& sh, const Span& sp, __m256i flat) {
     __m256i a = _mm256_i32gather_epi32(col, ya, 4), b = _mm256_i32gather_epi32(col, yb, 4);
     __m256i fy = _mm256_slli_epi32(_mm256_and_si256(t8, _mm256_set1_epi32(255)), 7);
     __m256i texLo = Lerp(Low(a), Low(b), SpreadLow(fy)), texHi = Lerp(High(a), High(b), SpreadHigh(fy));
-    Write<kBlend>(sp.dst + i, left, Mul255(texLo, diffLo), Mul255(texHi, diffHi));
+    Write<kBlend>(sp, i, Mul255(texLo, diffLo), Mul255(texHi, diffHi));
   }
   return true;
 }
@@ -381,7 +392,6 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
                             ColumnSpan<kGouraud, kBlend>(sh, sp, flat)))
     return;
   for (int i = 0; i < sp.count; i += 8) {
-    int left = sp.count - i;
     __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
     __m256i diffLo = flat, diffHi = flat;
     if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
@@ -427,7 +437,7 @@ void SpanAvx2(const Shading& sh, const Span& sp) {
       srcLo = Mul255(texLo, diffLo);
       srcHi = Mul255(texHi, diffHi);
     }
-    Write<kBlend>(sp.dst + i, left, srcLo, srcHi);
+    Write<kBlend>(sp, i, srcLo, srcHi);
   }
 }
 

@@ -6,12 +6,13 @@
 
 namespace plat::d3d8impl {
 
-void TransformVertices(const DrawState& state, const BYTE* vertexData, size_t count, ScreenVertex* out) {
+void TransformVertices(const DrawState& state, const BYTE* vertexData, const uint16_t* indices, size_t count,
+                       ScreenVertex* out) {
   const D3DMATRIX& m = state.transform;
   const double halfW = state.viewport.Width * 0.5, halfH = state.viewport.Height * 0.5;
   const double left = state.viewport.X, top = state.viewport.Y;
   for (size_t k = 0; k < count; ++k) {
-    const BYTE* v = vertexData + k * kVertexStride;
+    const BYTE* v = vertexData + (indices ? indices[k] : k) * kVertexStride;
     float p[3], uv[2];
     uint32_t color;
     std::memcpy(p, v, 12);

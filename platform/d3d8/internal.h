@@ -79,9 +79,36 @@ class Texture final : public IDirect3DTexture8 {
   std::vector<uint32_t> memory_;
 };
 
+// A buffer's memory, and what draw calls still waiting to be rasterised read of it, so that a lock
+// keeps those intact: a lock that would change bytes they read first has them drawn, or, when it
+// discards the contents, gets fresh memory (holding the same bytes) while they keep the old.
+class BufferMemory {
+ public:
+  const BYTE* Data() const { return memory_.data(); }
+  UINT Length() const { return (UINT)memory_.size(); }
+  // A waiting draw call reads bytes [from, to) of Data().
+  void NoteRead(size_t from, size_t to);
+
+ protected:
+  explicit BufferMemory(UINT length) : memory_(length, 0) {}
+  ~BufferMemory();
+  // Before bytes [from, to) may be written.
+  void BeforeWrite(size_t from, size_t to, bool discard);
+  bool Read() const { return readFrom_ < readTo_ || !retired_.empty(); }
+  std::vector<BYTE> memory_;
+
+ private:
+  friend void ForgetBufferReads();
+  size_t readFrom_ = 0, readTo_ = 0;
+  std::vector<std::vector<BYTE>> retired_;  // memory replaced while waiting draws still read it
+};
+
+// Once no device has draw calls waiting: buffers forget what those read (device.cpp calls it).
+void ForgetBufferReads();
+
 // Vertex and index buffers are plain memory of the size asked for.
 template <class Interface>
-class Buffer final : public Interface {
+class Buffer final : public Interface, public BufferMemory {
  public:
   Buffer(UINT length, bool defaultPool);
   DWORD AddRef() override;
@@ -89,14 +116,10 @@ class Buffer final : public Interface {
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
   HRESULT Unlock() override;
 
-  const BYTE* Data() const { return memory_.data(); }
-  UINT Length() const { return (UINT)memory_.size(); }
-
  private:
   ~Buffer();
   std::atomic<DWORD> refs_{1};
   bool defaultPool_;
-  std::vector<BYTE> memory_;
 };
 using VertexBuffer = Buffer<IDirect3DVertexBuffer8>;
 using IndexBuffer = Buffer<IDirect3DIndexBuffer8>;
@@ -132,21 +155,23 @@ struct ScreenVertex {
   float u, v;
 };
 
-// One draw call waiting to be rasterised: its state, its primitives, and where their vertices start
-// in the device's store (three a triangle, two a line, one a point).
+// One draw call waiting to be rasterised: its state, its primitives, where their vertices are read
+// (FVF vertices in a buffer, taken one after the other or by 16-bit indices) and where they start in
+// the frame's store of screen vertices (three a triangle, two a line, one a point).
 struct Batch {
   DrawState state;
   D3DPRIMITIVETYPE type;
-  size_t first;  // vertex index
-  size_t count;  // primitives
+  size_t first;                       // in the screen vertex store
+  size_t count;                       // primitives
+  const BYTE* vertices;               // the first vertex, or the one index 0 names
+  const uint16_t* indices = nullptr;  // null: not indexed
 };
 
-// Rasterises the batches in order into the target (raster.cpp): first their `vertexCount` FVF
-// vertices (24 bytes each, in index order) are transformed into `screen`, then the primitives are
-// drawn, scissored to the target. With several raster threads, both are shared out (each thread
-// draws every batch within its own bands of rows), so a frame's draw calls cost two hand-overs.
-void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const BYTE* vertices, size_t vertexCount,
-                 ScreenVertex* screen);
+// Rasterises the batches in order into the target (raster.cpp): first the `vertexCount` vertices
+// they name are transformed into `screen`, then the primitives are drawn, scissored to the target.
+// With several raster threads, both are shared out (each thread draws every batch within its own
+// bands of rows), so a frame's draw calls cost two hand-overs.
+void DrawBatches(Target& target, const Batch* batches, size_t batchCount, size_t vertexCount, ScreenVertex* screen);
 
 // Rasterises what every device has waiting (device.cpp): before a texture's texels change or the
 // texture goes, since waiting draws still read it.
@@ -159,9 +184,10 @@ void RunBands(int threads, int bands, const std::function<void(int)>& job);
 // The one vertex format, FVF 0x142: x, y, z, ARGB, u, v.
 constexpr UINT kVertexStride = 24;
 
-// Transforms `count` FVF 0x142 vertices (24 bytes: x, y, z, ARGB, u, v), one after the other, to
-// screen space (geometry.cpp).
-void TransformVertices(const DrawState& state, const BYTE* vertexData, size_t count, ScreenVertex* out);
+// Transforms `count` FVF 0x142 vertices (24 bytes: x, y, z, ARGB, u, v) to screen space: those
+// one after the other from `vertexData`, or those the indices name (geometry.cpp).
+void TransformVertices(const DrawState& state, const BYTE* vertexData, const uint16_t* indices, size_t count,
+                       ScreenVertex* out);
 
 // [SECTION] The device (device.cpp)
 IDirect3DDevice8* CreateDeviceObject(IDirect3D8* owner, HWND window, const D3DPRESENT_PARAMETERS& params);

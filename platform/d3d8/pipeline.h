@@ -27,6 +27,7 @@ struct Shading {
 struct Span {
   uint32_t* dst;
   int count;
+  int room;  // pixels from dst to the end of its row (count or more)
   float s, t, ds, dt;
   int32_t c[4], dc[4];
   uint32_t flat;  // the colour at the first pixel as ARGB (all of it without Gouraud shading)

@@ -69,6 +69,7 @@ void FillPixel(Target& target, const Shading& sh, SpanFunction span, int x, int 
   Span sp;
   sp.dst = target.pixels.data() + (size_t)y * target.width + x;
   sp.count = 1;
+  sp.room = target.width - x;
   sp.s = (float)(v.u * sh.width - TexelOffset(sh));
   sp.t = (float)(v.v * sh.height - TexelOffset(sh));
   sp.ds = sp.dt = 0.0f;
@@ -264,6 +265,7 @@ void DrawPolygon(Target& target, ShadingCache& shadings, const DrawState& state,
     int x = (int)left;
     sp.dst = target.pixels.data() + (size_t)y * target.width + x;
     sp.count = (int)(right - left + 1);
+    sp.room = target.width - x;
     sp.s = (float)(u.Value(x, y, px[0], py[0]) * sh.width - offset);
     sp.t = (float)(w.Value(x, y, px[0], py[0]) * sh.height - offset);
     if (varies) {
@@ -368,8 +370,7 @@ void DrawPointRows(Target& target, const DrawState& state, const ScreenVertex* v
 
 }  // namespace
 
-void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const BYTE* raw, size_t vertexCount,
-                 ScreenVertex* vertices) {
+void DrawBatches(Target& target, const Batch* batches, size_t batchCount, size_t vertexCount, ScreenVertex* vertices) {
   if (batchCount == 0) return;
   int threads = RasterThreads();
   // The transform in chunks of vertices, each through the batches it holds part of (a batch's
@@ -380,7 +381,13 @@ void DrawBatches(Target& target, const Batch* batches, size_t batchCount, const 
     for (; b < batchCount && batches[b].first < to; ++b) {
       const size_t end = b + 1 < batchCount ? batches[b + 1].first : vertexCount;
       const size_t first = std::max(from, batches[b].first), last = std::min(to, end);
-      if (first < last) TransformVertices(batches[b].state, raw + first * kVertexStride, last - first, vertices + first);
+      if (first >= last) continue;
+      const Batch& batch = batches[b];
+      const size_t skip = first - batch.first;
+      if (batch.indices)
+        TransformVertices(batch.state, batch.vertices, batch.indices + skip, last - first, vertices + first);
+      else
+        TransformVertices(batch.state, batch.vertices + skip * kVertexStride, nullptr, last - first, vertices + first);
     }
   };
   if (threads == 1 || vertexCount < 4096) {

@@ -5,6 +5,7 @@
 // [SECTION] Textures
 // [SECTION] Buffers
 #include <algorithm>
+#include <vector>
 
 #include "d3d8/internal.h"
 
@@ -94,8 +95,55 @@ HRESULT Texture::UnlockRect(UINT level) {
 
 // [SECTION] Buffers
 
+namespace {
+// The buffers that waiting draw calls read (the device's thread only); never destroyed, as buffers
+// may outlive other statics.
+std::vector<BufferMemory*>& ReadBuffers() {
+  static auto* buffers = new std::vector<BufferMemory*>;
+  return *buffers;
+}
+}  // namespace
+
+BufferMemory::~BufferMemory() {
+  auto& read = ReadBuffers();
+  read.erase(std::remove(read.begin(), read.end(), this), read.end());
+}
+
+void BufferMemory::NoteRead(size_t from, size_t to) {
+  if (from >= to) return;
+  if (!Read()) ReadBuffers().push_back(this);
+  if (readFrom_ >= readTo_) {
+    readFrom_ = from;
+    readTo_ = to;
+  } else {
+    readFrom_ = std::min(readFrom_, from);
+    readTo_ = std::max(readTo_, to);
+  }
+}
+
+void BufferMemory::BeforeWrite(size_t from, size_t to, bool discard) {
+  if (!(from < readTo_ && readFrom_ < to)) return;
+  if (!discard) {
+    FlushPendingDraws();
+    return;
+  }
+  // The waiting draws keep the old block (a moved vector keeps its memory); the lock gets a copy.
+  std::vector<BYTE> fresh(memory_);
+  retired_.push_back(std::move(memory_));
+  memory_ = std::move(fresh);
+  readFrom_ = readTo_ = 0;
+}
+
+void ForgetBufferReads() {
+  for (BufferMemory* buffer : ReadBuffers()) {
+    buffer->readFrom_ = buffer->readTo_ = 0;
+    buffer->retired_.clear();
+  }
+  ReadBuffers().clear();
+}
+
 template <class Interface>
-Buffer<Interface>::Buffer(UINT length, bool defaultPool) : defaultPool_(defaultPool), memory_(length, 0) {
+Buffer<Interface>::Buffer(UINT length, bool defaultPool) : BufferMemory(length), defaultPool_(defaultPool) {
   ++gLiveBuffers;
   if (defaultPool_) ++gDefaultPoolBuffers;
 }
@@ -116,7 +164,10 @@ DWORD Buffer<Interface>::Release() {
   DWORD left = --refs_;
   if (JournalOn()) Record(IsVertexBuffer(this) ? "VertexBuffer::Release" : "IndexBuffer::Release", {Ptr(this)},
                           (HRESULT)left);
-  if (left == 0) delete this;
+  if (left == 0) {
+    if (Read()) FlushPendingDraws();
+    delete this;
+  }
   return left;
 }
 
@@ -132,6 +183,7 @@ HRESULT Buffer<Interface>::Lock(UINT offset, UINT size, BYTE** data, DWORD flags
   } else if (ShouldFail(vertex ? d3d8test::Fault::kLockVertexBuffer : d3d8test::Fault::kLockIndexBuffer)) {
     hr = D3DERR_INVALIDCALL;
   }
+  if (SUCCEEDED(hr)) BeforeWrite(offset, size == 0 ? memory_.size() : end, (flags & D3DLOCK_DISCARD) != 0);
   if (data) *data = SUCCEEDED(hr) ? memory_.data() + offset : nullptr;
   if (JournalOn()) Record(vertex ? "VertexBuffer::Lock" : "IndexBuffer::Lock", {Ptr(this), offset, size, flags}, hr);
   return hr;

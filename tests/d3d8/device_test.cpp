@@ -1,5 +1,7 @@
 // The device's contract with the engine: adapter and modes, device creation, lost and reset,
 // presenting, range checks, reference counts, faults and the call journal.
+#include <cstring>
+
 #include <gmock/gmock.h>
 
 #include "fixture.h"
@@ -228,6 +230,68 @@ TEST_F(D3D8Test, WaitingDrawsKeepTheirOrderAndTheirTexels) {
     EXPECT_EQ(f.At(30, 60), 0xFF102030u) << threads;
     changed->Release();
   }
+}
+
+// Waiting draws read their vertices and indices from the buffers when the frame is drawn: whatever
+// writes those buffers first (a lock of the bytes they read, with or without discarding, or the
+// buffer's last release) must leave them what they were given.
+TEST_F(D3D8Test, WaitingDrawsKeepTheirVerticesAndIndices) {
+  struct Case {
+    const char* name;
+    bool indexBuffer;  // which buffer is written again: the indices, or else the vertices
+    DWORD flags;
+    bool release;  // instead: the vertex buffer released with the draw waiting
+  };
+  const Case cases[] = {
+      {"vertices locked", false, 0, false},
+      {"vertices locked, no overwrite promised but broken", false, D3DLOCK_NOOVERWRITE, false},
+      {"vertices discarded", false, D3DLOCK_DISCARD, false},
+      {"indices locked", true, 0, false},
+      {"indices discarded", true, D3DLOCK_DISCARD, false},
+      {"vertex buffer released", false, 0, true},
+  };
+  for (int threads : {1, 4})
+    for (const Case& c : cases) {
+      t::SetRasterThreads(threads);
+      device_->SetTexture(0, nullptr);
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+      IDirect3DVertexBuffer8* vb = nullptr;
+      ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(TestVertex), D3DUSAGE_DYNAMIC, 0x142, D3DPOOL_DEFAULT, &vb), D3D_OK);
+      std::vector<TestVertex> v;
+      std::vector<WORD> i;
+      AddQuad(v, i, 0, 0, 8, 8, 0xFF00FF00u);     // vertices 0 .. 3: drawn first
+      AddQuad(v, i, 16, 0, 24, 8, 0xFFFF0000u);   // 4 .. 7: drawn second
+      auto write = [](auto* buffer, const void* from, UINT bytes, DWORD flags) {
+        BYTE* p = nullptr;
+        ASSERT_EQ(buffer->Lock(0, bytes, &p, flags), D3D_OK);
+        std::memcpy(p, from, bytes);
+        buffer->Unlock();
+      };
+      write(vb, v.data(), (UINT)(v.size() * sizeof(TestVertex)), 0);
+      write(ib_, i.data(), 12, 0);
+      device_->SetStreamSource(0, vb, sizeof(TestVertex));
+      device_->SetIndices(ib_, 0);
+      ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 2), D3D_OK);
+      if (c.release) {
+        device_->SetStreamSource(0, nullptr, sizeof(TestVertex));
+        EXPECT_EQ(vb->Release(), 0u) << c.name;
+        vb = nullptr;
+      } else if (c.indexBuffer) {
+        // The same six indices now name the second quad, drawn by a second call.
+        std::vector<WORD> second(i.begin() + 6, i.end());
+        write(ib_, second.data(), 12, c.flags);
+        ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 8, 0, 2), D3D_OK);
+      } else {
+        // The first quad's vertices now hold the second quad's, drawn by a second call.
+        write(vb, v.data() + 4, 4 * sizeof(TestVertex), c.flags);
+        ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+      }
+      t::Frame f = t::BackBuffer();
+      EXPECT_EQ(f.At(4, 4), 0xFF00FF00u) << c.name << ", threads " << threads;
+      EXPECT_EQ(f.At(20, 4), c.release ? 0xFF000000u : 0xFFFF0000u) << c.name << ", threads " << threads;
+      device_->SetStreamSource(0, vb_, sizeof(TestVertex));
+      if (vb) vb->Release();
+    }
 }
 
 TEST_F(D3D8Test, NewTexturesAreZeroedWithPitchFourTimesWidth) {
