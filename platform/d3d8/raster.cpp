@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "d3d8/pipeline.h"
 
@@ -329,26 +330,39 @@ void DrawLine(Target& target, const DrawState& state, const ScreenVertex& p, con
   }
 }
 
-// The rows `rows` of one call's triangles: single triangles, or pairs written as quads are, (A, B,
-// C) and (C, D, A), drawn as the rectangle or convex quad they make, or as two triangles after all.
-// A triangle or pair outside the rows costs a comparison (its rows are a conservative range).
+// The rows a triangle reaches, and whether the next one makes a quad with it, (A, B, C) and (C, D,
+// A), in which case the rows are the quad's. The rows are a conservative range; NaN rows fail every
+// test and reach DrawPolygon, which refuses them.
+struct TriangleRows {
+  float top, bottom;
+  bool pair;
+};
+
+TriangleRows RowsOf(const ScreenVertex* v, bool last) {
+  TriangleRows r{std::min({v[0].y, v[1].y, v[2].y}), std::max({v[0].y, v[1].y, v[2].y}),
+                 !last && SameVertex(v[3], v[2]) && SameVertex(v[5], v[0])};
+  if (r.pair) {
+    r.top = std::min(r.top, v[4].y);
+    r.bottom = std::max(r.bottom, v[4].y);
+  }
+  return r;
+}
+
+// The rows `rows` of one call's triangles: single triangles, or pairs written as quads are, drawn as
+// the rectangle or convex quad they make, or as two triangles after all. A triangle or pair outside
+// the rows costs a comparison; `known`, when given, holds every triangle's RowsOf already.
 void DrawTriangleRows(Target& target, const DrawState& state, const ScreenVertex* vertices, size_t triangleCount,
-                      Rows rows) {
+                      Rows rows, const TriangleRows* known) {
   ShadingCache shadings(state);
+  const float first = (float)rows.first, last = (float)rows.last;
   for (size_t i = 0; i < triangleCount; ++i) {
     const ScreenVertex* v = vertices + 3 * i;
-    const bool pair = i + 1 < triangleCount && SameVertex(v[3], v[2]) && SameVertex(v[5], v[0]);
-    float top = std::min({v[0].y, v[1].y, v[2].y}), bottom = std::max({v[0].y, v[1].y, v[2].y});
-    if (pair) {
-      top = std::min(top, v[4].y);
-      bottom = std::max(bottom, v[4].y);
-      ++i;
-    }
-    // NaN rows fail both tests and reach DrawPolygon, which refuses them.
-    if (bottom + 1.0f < (float)rows.first || top - 1.0f > (float)rows.last) continue;
-    const ScreenVertex* corners[4] = {&v[0], &v[1], &v[2], pair ? &v[4] : nullptr};
+    const TriangleRows r = known ? known[i] : RowsOf(v, i + 1 == triangleCount);
+    if (r.pair) ++i;
+    if (r.bottom + 1.0f < first || r.top - 1.0f > last) continue;
+    const ScreenVertex* corners[4] = {&v[0], &v[1], &v[2], r.pair ? &v[4] : nullptr};
     Rectangle rect;
-    if (!pair) {
+    if (!r.pair) {
       DrawPolygon(target, shadings, state, corners, 3, rows.first, rows.last);
     } else if (RectangleOf(v, &rect)) {
       DrawPolygon(target, shadings, state, corners, 3, rows.first, rows.last, &rect);
@@ -397,13 +411,39 @@ void DrawBatches(Target& target, const Batch* batches, size_t batchCount, size_t
     RunBands(threads, chunks, [&](int k) { transform(vertexCount * k / chunks, vertexCount * (k + 1) / chunks); });
   }
   int bands = threads == 1 ? 1 : std::max(1, std::min(threads * 4, target.height / 16));
+  // With several bands, each band passes over every triangle: their rows and pairs are found once,
+  // shared out in chunks, rather than by every band.
+  // Kept per calling thread (devices may draw on several); the band threads use these very vectors.
+  thread_local std::vector<TriangleRows> rowsKept;
+  thread_local std::vector<size_t> rowsAtKept;
+  std::vector<TriangleRows>& known = rowsKept;
+  std::vector<size_t>& knownAt = rowsAtKept;  // each batch's first triangle in `known`
+  if (bands > 1) {
+    knownAt.assign(batchCount, 0);
+    size_t triangles = 0;
+    for (size_t b = 0; b < batchCount; ++b) {
+      knownAt[b] = triangles;
+      if (batches[b].type == D3DPT_TRIANGLELIST) triangles += batches[b].count;
+    }
+    if (known.size() < triangles) known.resize(triangles);
+    const int chunks = threads * 2;
+    RunBands(threads, chunks, [&](int k) {
+      const size_t from = triangles * k / chunks, to = triangles * (k + 1) / chunks;
+      size_t b = std::upper_bound(knownAt.begin(), knownAt.end(), from) - knownAt.begin() - 1;
+      for (size_t t = from; t < to; ++t) {
+        while (batches[b].type != D3DPT_TRIANGLELIST || t >= knownAt[b] + batches[b].count) ++b;
+        const size_t i = t - knownAt[b];
+        known[t] = RowsOf(vertices + batches[b].first + 3 * i, i + 1 == batches[b].count);
+      }
+    });
+  }
   auto band = [&](int k) {
     const Rows rows{target.height * k / bands, target.height * (k + 1) / bands - 1};
     for (size_t b = 0; b < batchCount; ++b) {
       const Batch& batch = batches[b];
       const ScreenVertex* v = vertices + batch.first;
       if (batch.type == D3DPT_TRIANGLELIST) {
-        DrawTriangleRows(target, batch.state, v, batch.count, rows);
+        DrawTriangleRows(target, batch.state, v, batch.count, rows, bands > 1 ? known.data() + knownAt[b] : nullptr);
       } else if (batch.type == D3DPT_LINELIST) {
         for (size_t i = 0; i < batch.count; ++i) DrawLine(target, batch.state, v[2 * i], v[2 * i + 1], rows);
       } else {
