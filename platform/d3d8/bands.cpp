@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "d3d8/bands.h"
 #include "d3d8/internal.h"
 
 namespace plat::d3d8impl {
@@ -45,12 +46,15 @@ class BandWorkers {
       int index = (int)threads_.size() + 1;
       threads_.emplace_back([this, index] { Loop(index); });
     }
+    // Generations are even; odd while the job is written, so that a helper can tell a job read whole
+    // from one read while the next was written over it.
+    const uint64_t generation = generation_.load() + 2;
+    generation_.store(generation - 1);
     job_.store(&job, std::memory_order_relaxed);
     bands_.store(bands, std::memory_order_relaxed);
     threads_used_.store(threads, std::memory_order_relaxed);
     claimed_.store(0, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
-    const uint64_t generation = generation_.load() + 1;
     generation_.store(generation);
     if (sleepers_.load() > 0) {
       { std::lock_guard<std::mutex> lock(mutex_); }
@@ -113,12 +117,18 @@ class BandWorkers {
         sleepers_.fetch_sub(1);
       }
       if (stop_.load()) return;
-      // The call as published with this generation; should the next call be half written over it
-      // meanwhile, this one's bands are all claimed and the helper claims none.
-      seen = generation_.load();
+      // The job as published with this generation, read whole: a job read while the next one was
+      // written (its generation moved meanwhile) is read again, as its bands and its count could
+      // belong to different jobs. Once read whole, a job that has since finished has all its bands
+      // claimed, so the helper claims none.
+      const uint64_t generation = generation_.load();
+      if (generation & 1) continue;
       const std::function<void(int)>* job = job_.load(std::memory_order_relaxed);
       int bands = bands_.load(std::memory_order_relaxed), threads = threads_used_.load(std::memory_order_relaxed);
-      if (job && index < threads && claimed_.load() < bands) Work(index, *job, bands, threads, seen);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if (generation_.load(std::memory_order_relaxed) != generation) continue;
+      seen = generation;
+      if (job && index < threads && claimed_.load() < bands) Work(index, *job, bands, threads, generation);
     }
   }
 

@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "d3d8/bands.h"
 #include "d3d8/d3d8.h"
 #include "d3d8/testing.h"
 
@@ -176,10 +177,6 @@ void DrawBatches(Target& target, const Batch* batches, size_t batchCount, size_t
 // Rasterises what every device has waiting (device.cpp): before a texture's texels change or the
 // texture goes, since waiting draws still read it.
 void FlushPendingDraws();
-
-// Runs job(0 .. bands - 1) on up to `threads` threads, the calling one included, and returns when
-// every band is done (bands.cpp). Each band is run exactly once.
-void RunBands(int threads, int bands, const std::function<void(int)>& job);
 
 // The one vertex format, FVF 0x142: x, y, z, ARGB, u, v.
 constexpr UINT kVertexStride = 24;
