@@ -331,50 +331,87 @@ bool RowSpan(const Shading& sh, const Span& sp, __m256i flat) {
   return true;
 }
 
+// The lowest of eight lanes.
+inline int LowestLane(__m256i v) {
+  __m128i m = _mm_min_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+  m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+  return _mm_cvtsi128_si32(m);
+}
+
 // Bilinear spans along which s is constant and the same on every row (a strip of one texture
-// column stretched over a triangle: the game's rings): the column is filtered horizontally once
-// per triangle, then each pixel lerps between two of its texels. Returns false when the span does
-// not qualify.
+// column stretched over a triangle: the game's rings): the column is filtered horizontally once for
+// the texture's contents, s and addressing (every ring of a frame shares it), with the rows above and
+// below it folded in as the V addressing gives them; then each pixel lerps between two of its texels,
+// read from a window of sixteen of them where the group's rows lie that close together. Returns false
+// when the span does not qualify.
 template <bool kGouraud, bool kBlend>
 bool ColumnSpan(const Shading& sh, const Span& sp, __m256i flat) {
   if (sp.ds != 0.0f || !(std::fabs(sp.s) < kNear)) return false;
+  constexpr int kPad = 16;  // rows folded in above and below
   struct Column {
-    uint64_t draw = 0;
+    uint64_t contents = 0;
     float s = 0;
-    alignas(32) uint32_t texels[kMaxTextureSize + 8];
+    DWORD addressU = 0, addressV = 0;
+    // Row y of the filtered column at texels[y + kPad], for y from -kPad to height + kPad - 1.
+    alignas(32) uint32_t texels[kMaxTextureSize + 2 * kPad + 16];
   };
   static thread_local Column column;
   const int height = sh.height, shiftW = Log2(sh.width);
-  if (!(sh.draw != 0 && column.draw == sh.draw && column.s == sp.s)) {
+  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  if (!(sh.contents != 0 && column.contents == sh.contents && column.s == sp.s && column.addressU == sh.addressU &&
+        column.addressV == sh.addressV)) {
     const int s8 = FixedScalar(sp.s);
     const int xa = d3d8impl::Address(s8 >> 8, sh.width, sh.addressU);
     const int xb = d3d8impl::Address((s8 >> 8) + 1, sh.width, sh.addressU);
     const __m256i fx = _mm256_set1_epi16((short)((s8 & 255) << 7));
     const int* texels = reinterpret_cast<const int*>(sh.texels);
-    for (int y = 0; y < height; y += 8) {
-      // Rows past the level's last (a level under eight high) read its last row, and are not used.
-      __m256i rows = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
-                                      _mm256_set1_epi32(height - 1));
+    for (int y = -kPad; y < height + kPad; y += 8) {
+      __m256i rows = Address(_mm256_add_epi32(_mm256_set1_epi32(y), laneIndex), height, sh.addressV);
       __m256i at = _mm256_slli_epi32(rows, shiftW);
       __m256i a = _mm256_i32gather_epi32(texels, _mm256_add_epi32(at, _mm256_set1_epi32(xa)), 4);
       __m256i b = _mm256_i32gather_epi32(texels, _mm256_add_epi32(at, _mm256_set1_epi32(xb)), 4);
       __m256i out = _mm256_packus_epi16(Lerp(Low(a), Low(b), fx), Lerp(High(a), High(b), fx));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(column.texels + y), out);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(column.texels + y + kPad), out);
     }
-    column.draw = sh.draw;
+    column.contents = sh.contents;
     column.s = sp.s;
+    column.addressU = sh.addressU;
+    column.addressV = sh.addressV;
   }
   const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const int* col = reinterpret_cast<const int*>(column.texels);
+  // Rows whose texel and the next are both in the folded column.
+  const __m256i lastFolded = _mm256_set1_epi32(height + 2 * kPad - 2);
   for (int i = 0; i < sp.count; i += 8) {
     __m256 at = _mm256_add_ps(lanes, _mm256_set1_ps((float)i));
     __m256i diffLo = flat, diffHi = flat;
     if (kGouraud) Gouraud(sp, i, &diffLo, &diffHi);
     __m256i t8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.t), _mm256_mul_ps(at, _mm256_set1_ps(sp.dt))));
     __m256i y0 = _mm256_srai_epi32(t8, 8);
-    __m256i ya = Address(y0, height, sh.addressV);
-    __m256i yb = Address(_mm256_add_epi32(y0, _mm256_set1_epi32(1)), height, sh.addressV);
-    __m256i a = _mm256_i32gather_epi32(col, ya, 4), b = _mm256_i32gather_epi32(col, yb, 4);
+    __m256i folded = _mm256_add_epi32(y0, _mm256_set1_epi32(kPad));
+    __m256i a, b;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(folded, lastFolded), lastFolded)) == -1) {
+      const int base = LowestLane(folded);
+      const __m256i select = _mm256_sub_epi32(folded, _mm256_set1_epi32(base));
+      const __m256i upper = _mm256_cmpgt_epi32(select, _mm256_set1_epi32(7));
+      if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(select, _mm256_set1_epi32(15))) == 0) {
+        auto window = [&](int from) {
+          const __m256i* w = reinterpret_cast<const __m256i*>(col + from);
+          return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(w), select),
+                                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(w + 1), select), upper);
+        };
+        a = window(base);
+        b = window(base + 1);
+      } else {
+        a = _mm256_i32gather_epi32(col, folded, 4);
+        b = _mm256_i32gather_epi32(col, _mm256_add_epi32(folded, _mm256_set1_epi32(1)), 4);
+      }
+    } else {
+      const int* rows = col + kPad;
+      a = _mm256_i32gather_epi32(rows, Address(y0, height, sh.addressV), 4);
+      b = _mm256_i32gather_epi32(rows, Address(_mm256_add_epi32(y0, _mm256_set1_epi32(1)), height, sh.addressV), 4);
+    }
     __m256i fy = _mm256_slli_epi32(_mm256_and_si256(t8, _mm256_set1_epi32(255)), 7);
     __m256i texLo = Lerp(Low(a), Low(b), SpreadLow(fy)), texHi = Lerp(High(a), High(b), SpreadHigh(fy));
     Write<kBlend>(sp, i, Mul255(texLo, diffLo), Mul255(texHi, diffHi));

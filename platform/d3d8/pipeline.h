@@ -12,6 +12,7 @@ namespace plat::d3d8impl {
 struct Shading {
   const uint32_t* texels = nullptr;  // null: no texture (reads as opaque white)
   int width = 1, height = 1;         // of the sampled level
+  uint64_t contents = 0;             // what the level's texels hold (Level::contents)
   DWORD addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;
   bool bilinear = false;
   DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;

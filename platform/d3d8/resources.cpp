@@ -19,6 +19,9 @@ bool IsVertexBuffer(const IDirect3DIndexBuffer8*) { return false; }
 }  // namespace
 
 std::atomic<int> gLiveTextures{0};
+namespace {
+std::atomic<uint64_t> gContents{0};
+}  // namespace
 std::atomic<int> gLiveBuffers{0};
 std::atomic<int> gLiveDevices{0};
 
@@ -42,6 +45,7 @@ Texture::Texture(UINT width, UINT height, UINT levels) {
   size_t at = 0;
   for (int i = 0; i < levelCount_; ++i) {
     levels_[i].texels = memory_.data() + at;
+    levels_[i].contents = ++gContents;
     at += (size_t)levels_[i].width * levels_[i].height;
   }
   ++gLiveTextures;
@@ -74,7 +78,8 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     hr = D3DERR_INVALIDCALL;
   }
   if (SUCCEEDED(hr)) {
-    const Level& l = levels_[level];
+    Level& l = levels_[level];
+    l.contents = ++gContents;  // the texels may change until the unlock
     uint32_t* bits = l.texels;
     if (rect) bits += (size_t)rect->top * l.width + rect->left;
     locked->Pitch = l.width * 4;
@@ -89,6 +94,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
 
 HRESULT Texture::UnlockRect(UINT level) {
   HRESULT hr = level < (UINT)levelCount_ ? D3D_OK : D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr)) levels_[level].contents = ++gContents;
   if (JournalOn()) Record("Texture::UnlockRect", {Ptr(this), level}, hr);
   return hr;
 }

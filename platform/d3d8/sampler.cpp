@@ -40,6 +40,7 @@ Shading ShadingFor(const DrawState& state, Footprint footprint) {
   if (!state.texture) return sh;
   const Level& l = state.texture->LevelAt(footprint.level);
   sh.texels = l.texels;
+  sh.contents = l.contents;
   sh.width = l.width;
   sh.height = l.height;
   sh.bilinear = (footprint.minifying ? state.minFilter : state.magFilter) == D3DTEXF_LINEAR;

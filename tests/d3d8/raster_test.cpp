@@ -415,7 +415,7 @@ TEST_F(D3D8Test, VectorAndPortableSpansAgree) {
   // rows: flat, and Gouraud from transparent to opaque as the rings are drawn.
   for (int k = 0; k < 2; ++k) {
     size_t m = v.size();
-    AddQuad(v, i, -6, -20, 6, 20, 0xC0FFFFFFu, 0.53f + 0.2f * k, -0.6f, 0.53f + 0.2f * k, 1.7f);
+    AddQuad(v, i, -6, -20, 6, 20, 0xC0FFFFFFu, 0.53f, -0.6f, 0.53f, 1.7f);
     float ck = std::cos(0.4f + k), sk = std::sin(0.4f + k);
     for (size_t q = m; q < v.size(); ++q) {
       float x = v[q].x, y = v[q].y;
@@ -425,19 +425,29 @@ TEST_F(D3D8Test, VectorAndPortableSpansAgree) {
     if (k == 1) v[m].color = v[m + 3].color = 0x00FF8040u;
   }
   const DWORD addressing[] = {D3DTADDRESS_MIRROR, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP};
-  for (DWORD address : addressing)
-    for (bool textured : {true, false}) {
-      Frame frames[2];
-      for (int simd = 0; simd < 2; ++simd) {
-        plat::d3d8test::UseSimd(simd == 1);
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
-        SetShader(D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, address);
-        device_->SetTexture(0, textured ? tex : nullptr);
-        ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
-        frames[simd] = BackBuffer();
-      }
-      EXPECT_EQ(frames[0].pixels, frames[1].pixels) << address << " " << textured;
+  // Twice, the texels changed in between: what the vector routines keep of a texture must follow it.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      D3DLOCKED_RECT locked;
+      ASSERT_EQ(tex->LockRect(0, &locked, nullptr, 0), D3D_OK);
+      for (int k = 0; k < 32 * 16; ++k) static_cast<DWORD*>(locked.pBits)[k] = ~Coded(k % 32, k / 32) | 0x30000000u;
+      tex->UnlockRect(0);
     }
+    for (int a = 0; a < 3; ++a)
+      for (bool textured : {true, false}) {
+        const DWORD address = addressing[pass == 0 ? a : 2 - a];  // the second pass starts as the first ended
+        Frame frames[2];
+        for (int simd = 0; simd < 2; ++simd) {
+          plat::d3d8test::UseSimd(simd == 1);
+          device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+          SetShader(D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, address);
+          device_->SetTexture(0, textured ? tex : nullptr);
+          ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, v, i), D3D_OK);
+          frames[simd] = BackBuffer();
+        }
+        EXPECT_EQ(frames[0].pixels, frames[1].pixels) << "pass " << pass << ", " << address << " " << textured;
+      }
+  }
   tex->Release();
 }
 
