@@ -101,6 +101,7 @@ class BufferMemory {
 
  private:
   friend void ForgetBufferReads();
+  static constexpr size_t kMaxRetired = 4;
   size_t readFrom_ = 0, readTo_ = 0;
   std::vector<std::vector<BYTE>> retired_;  // memory replaced while waiting draws still read it
 };

@@ -129,7 +129,9 @@ void BufferMemory::NoteRead(size_t from, size_t to) {
 
 void BufferMemory::BeforeWrite(size_t from, size_t to, bool discard) {
   if (!(from < readTo_ && readFrom_ < to)) return;
-  if (!discard) {
+  // A few fresh blocks a frame at most: a caller that discards before every draw call would otherwise
+  // hold a copy of the buffer for each until the frame is drawn.
+  if (!discard || retired_.size() >= kMaxRetired) {
     FlushPendingDraws();
     return;
   }
