@@ -1,5 +1,5 @@
-// The rasteriser's band workers: a pool of threads, started on first use, that draws the bands of
-// rows of one draw call at a time.
+// The rasteriser's band workers: a pool of threads, started on first use, that runs one job's bands
+// at a time (a frame's vertices in chunks, then its bands of rows).
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "d3d8/bands.h"
-#include "d3d8/internal.h"
 
 namespace plat::d3d8impl {
 namespace {
 
-// Worker threads for banded rasterising, started on first use. Each band draws the whole call in
-// order within its own rows, so bands never touch the same pixel and draw order holds in each.
-// Thread t takes bands t, t + T, ... first, so the same rows stay in the same core's cache from
-// one draw call to the next, then any band still free: a thread the system runs slowly holds up
-// no more than a band, and helpers that wake late find nothing left and take no part.
+// Worker threads for banded rasterising, started on first use. Each band of rows draws the frame's
+// calls in order within its own rows, so bands never touch the same pixel and draw order holds in
+// each. Thread t takes bands t, t + T, ... first, so the same rows stay in the same core's cache from
+// one frame to the next, then any band still free: a thread the system runs slowly holds up no more
+// than a band, and helpers that wake late find nothing left and take no part.
 //
-// Handing a job over takes no lock: the job is published, then its generation; helpers spinning
-// between jobs see it at once. Only helpers that have gone to sleep need the mutex and a wake-up.
+// Handing a job over takes no lock: the job is written, then published with its generation; helpers
+// spinning between jobs see it at once. Only helpers that have gone to sleep need the mutex and a
+// wake-up.
 class BandWorkers {
  public:
   static constexpr int kMaxBands = 1024;
