@@ -390,24 +390,21 @@ bool ColumnSpan(const Shading& sh, const Span& sp, __m256i flat) {
     __m256i t8 = Fixed8(_mm256_add_ps(_mm256_set1_ps(sp.t), _mm256_mul_ps(at, _mm256_set1_ps(sp.dt))));
     __m256i y0 = _mm256_srai_epi32(t8, 8);
     __m256i folded = _mm256_add_epi32(y0, _mm256_set1_epi32(kPad));
+    const bool inside =
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(folded, lastFolded), lastFolded)) == -1;
+    const int base = inside ? LowestLane(folded) : 0;
+    const __m256i select = _mm256_sub_epi32(folded, _mm256_set1_epi32(base));
     __m256i a, b;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(folded, lastFolded), lastFolded)) == -1) {
-      const int base = LowestLane(folded);
-      const __m256i select = _mm256_sub_epi32(folded, _mm256_set1_epi32(base));
+    if (inside && _mm256_movemask_epi8(_mm256_cmpgt_epi32(select, _mm256_set1_epi32(15))) == 0) {
       const __m256i upper = _mm256_cmpgt_epi32(select, _mm256_set1_epi32(7));
-      if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(select, _mm256_set1_epi32(15))) == 0) {
-        auto window = [&](int from) {
-          const __m256i* w = reinterpret_cast<const __m256i*>(col + from);
-          return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(w), select),
-                                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(w + 1), select), upper);
-        };
-        a = window(base);
-        b = window(base + 1);
-      } else {
-        a = _mm256_i32gather_epi32(col, folded, 4);
-        b = _mm256_i32gather_epi32(col, _mm256_add_epi32(folded, _mm256_set1_epi32(1)), 4);
-      }
-    } else {
+      auto window = [&](int from) {
+        const __m256i* w = reinterpret_cast<const __m256i*>(col + from);
+        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(w), select),
+                                  _mm256_permutevar8x32_epi32(_mm256_loadu_si256(w + 1), select), upper);
+      };
+      a = window(base);
+      b = window(base + 1);
+    } else {  // rows far apart or past the folded ones: gathered, folded here
       const int* rows = col + kPad;
       a = _mm256_i32gather_epi32(rows, Address(y0, height, sh.addressV), 4);
       b = _mm256_i32gather_epi32(rows, Address(_mm256_add_epi32(y0, _mm256_set1_epi32(1)), height, sh.addressV), 4);

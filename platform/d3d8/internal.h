@@ -58,7 +58,7 @@ struct Level {
   int width = 0;
   int height = 0;
   uint32_t* texels = nullptr;  // width * height words, rows exactly width apart
-  uint64_t contents = 0;       // names what the texels hold: new for every level made or locked
+  uint64_t contents = 0;       // names what the texels hold: new whenever made, locked or unlocked
 };
 
 class Texture final : public IDirect3DTexture8 {

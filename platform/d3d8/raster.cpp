@@ -412,8 +412,8 @@ void DrawBatches(Target& target, const Batch* batches, size_t batchCount, size_t
   }
   int bands = threads == 1 ? 1 : std::max(1, std::min(threads * 4, target.height / 16));
   // With several bands, each band passes over every triangle: their rows and pairs are found once,
-  // shared out in chunks, rather than by every band.
-  // Kept per calling thread (devices may draw on several); the band threads use these very vectors.
+  // shared out in chunks, rather than by every band. The stores are the calling thread's (devices may
+  // draw on several), named here so that the band threads use these very ones.
   thread_local std::vector<TriangleRows> rowsKept;
   thread_local std::vector<size_t> rowsAtKept;
   std::vector<TriangleRows>& known = rowsKept;

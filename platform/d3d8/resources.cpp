@@ -13,15 +13,13 @@ namespace plat::d3d8impl {
 
 namespace {
 std::atomic<int> gDefaultPoolBuffers{0};
+std::atomic<uint64_t> gContents{0};  // the last name given to a texture level's contents
 
 bool IsVertexBuffer(const IDirect3DVertexBuffer8*) { return true; }
 bool IsVertexBuffer(const IDirect3DIndexBuffer8*) { return false; }
 }  // namespace
 
 std::atomic<int> gLiveTextures{0};
-namespace {
-std::atomic<uint64_t> gContents{0};
-}  // namespace
 std::atomic<int> gLiveBuffers{0};
 std::atomic<int> gLiveDevices{0};
 
